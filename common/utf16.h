@@ -1,0 +1,21 @@
+// Conversion between UTF-16 (the contract's text form) and UTF-8 (the
+// Linux form of every 8-bit string, file paths included).
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace quellory {
+
+// Length of a NUL-terminated UTF-16 string; 0 for null.
+std::size_t Utf16Length(const char16_t* text);
+
+// UTF-16 to UTF-8. An unpaired surrogate becomes '?'. Null gives "".
+std::string Utf16ToUtf8(std::u16string_view text);
+std::string Utf16ToUtf8(const char16_t* text);
+
+// UTF-8 to UTF-16. A malformed byte sequence becomes U+FFFD.
+std::u16string Utf8ToUtf16(std::string_view text);
+
+}  // namespace quellory

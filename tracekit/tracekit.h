@@ -1,0 +1,55 @@
+// tracekit: diagnostic log lines and configuration values, with a C ABI.
+//
+// Strings are NUL-terminated UTF-16. On 32-bit x86 the fixed-argument calls
+// remove their own arguments (stdcall); LogFormat takes a variable list and
+// leaves it to the caller (cdecl).
+//
+// Log lines go to the file named by TRACEKIT_LOG (appended, one write per
+// line), or to standard error when it is unset or "-". Each line reads
+// "<local ISO-8601 time with ms> [<pid>] <text>" in UTF-8.
+//
+// A configuration file is INI text (UTF-8, or UTF-16LE with a BOM); the
+// dotted key "Section.Key" names key Key in section [Section], both
+// case-insensitive.
+#pragma once
+
+#include <stdint.h>
+
+#if defined(__i386__)
+#define TRACEKIT_CALL __attribute__((stdcall))
+#else
+#define TRACEKIT_CALL
+#endif
+
+#define TRACEKIT_API __attribute__((visibility("default")))
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// Opaque configuration handle; 0 is the failure value, accepted by every call.
+typedef uint32_t ConfigHandle;
+
+// Writes one log line. Returns normally whatever becomes of the line.
+TRACEKIT_API void TRACEKIT_CALL LogMessage(const char16_t* text);
+
+// Writes one log line formatted by the wide-character printf rules: %s takes
+// a UTF-16 string, %hs a narrow one; %d %i %u %x %X %c %p %% with flags,
+// width and precision. %n is never honoured; a null string prints "(null)";
+// an over-long result is cut.
+TRACEKIT_API void LogFormat(const char16_t* format, ...);
+
+// Reads the configuration file at path; 0 when it cannot be read.
+TRACEKIT_API ConfigHandle TRACEKIT_CALL ConfigFileInit(const char16_t* path);
+
+// The value of the dotted key, or null. The pointer stays valid until
+// ConfigFileDestroy of the same handle.
+TRACEKIT_API const char16_t* TRACEKIT_CALL ConfigGetStrPtr(ConfigHandle handle,
+                                                          const char16_t* key);
+
+// Releases the handle and every value it returned.
+TRACEKIT_API void TRACEKIT_CALL ConfigFileDestroy(ConfigHandle handle);
+
+#ifdef __cplusplus
+}
+#endif
