@@ -1,0 +1,49 @@
+# Shared build helpers: plugins, tests and the sanitizer environment.
+
+set(QUELLORY_PLUGIN_DIR ${CMAKE_BINARY_DIR}/plugins)
+set(QUELLORY_INSTALL_LIBDIR ${CMAKE_INSTALL_LIBDIR}/quellory)
+set(QUELLORY_INSTALL_PLUGINDIR ${QUELLORY_INSTALL_LIBDIR}/plugins)
+
+# Environment for every test: sanitizers stop at the first report, and
+# nothing depends on the caller's display or log settings.
+set(QUELLORY_TEST_ENV
+  "ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1"
+  "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1"
+  "QT_QPA_PLATFORM=offscreen")
+
+# quellory_add_plugin(<name> SOURCES ... [LIBRARIES ...])
+# A dlopen-able module <name>.so in <build>/plugins that exports only the
+# two table functions and finds libtracekit.so beside it in ../lib.
+function(quellory_add_plugin name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES" ${ARGN})
+  add_library(${name} MODULE ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE quellory_plugin_interface ${ARG_LIBRARIES})
+  set(script ${PROJECT_SOURCE_DIR}/plugin_interface/plugin_exports.map)
+  target_link_options(${name} PRIVATE
+    -Wl,--version-script=${script} -Wl,--no-undefined -Wl,--enable-new-dtags)
+  set_target_properties(${name} PROPERTIES
+    PREFIX ""
+    LIBRARY_OUTPUT_DIRECTORY ${QUELLORY_PLUGIN_DIR}
+    LINK_DEPENDS ${script}
+    BUILD_RPATH "\$ORIGIN/../lib"
+    INSTALL_RPATH "\$ORIGIN/..")
+  install(TARGETS ${name} LIBRARY DESTINATION ${QUELLORY_INSTALL_PLUGINDIR})
+  set_property(GLOBAL APPEND PROPERTY QUELLORY_PLUGINS ${name})
+endfunction()
+
+# quellory_add_test(<name> SOURCES ... [LIBRARIES ...] [ENVIRONMENT ...] [LABELS ...])
+# A GoogleTest program, run by CTest as one test.
+function(quellory_add_test name)
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBRARIES;ENVIRONMENT;LABELS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} GTest::gmock GTest::gtest_main)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 300)
+  endif()
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "${QUELLORY_TEST_ENV};${ARG_ENVIRONMENT}"
+    LABELS "${ARG_LABELS}"
+    TIMEOUT ${ARG_TIMEOUT})
+endfunction()
