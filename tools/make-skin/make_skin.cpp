@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
+#include <QStringList>
 
 #include <cstdio>
 #include <functional>
@@ -211,6 +212,21 @@ void GroupTile(QPainter& p, const Group& g) {
          QColor(255, 255, 255, 190), Qt::AlignCenter);
 }
 
+void InfoCard(QPainter& p, const QRectF& box, const QString& title, const QStringList& lines) {
+    p.setPen(QPen(QColor(255, 255, 255, 30), 1));
+    p.setBrush(Vertical(box.top(), box.bottom(), QColor(255, 255, 255, 22), QColor(255, 255, 255, 6)));
+    p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+    Text(p, QRectF(box.left() + 12, box.top() + 10, box.width() - 24, 18), title, Face(13, true), kAmber);
+    qreal y = box.top() + 38;
+    for (const QString& line : lines) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0x4C, 0xD9, 0x64));
+        p.drawEllipse(QPointF(box.left() + 16, y + 7), 2.2, 2.2);
+        Text(p, QRectF(box.left() + 24, y, box.width() - 30, 14), line, Face(11), QColor(0xC9, 0xD8, 0xE8));
+        y += 22;
+    }
+}
+
 void Logo(QPainter& p, const QPointF& at) {
     const QRectF badge(at, QSizeF(50, 50));
     p.setPen(QPen(QColor(0xFF, 0xE0, 0xA0), 1.5));
@@ -272,22 +288,20 @@ QImage MainPicture() {
              QColor(0x24, 0x82, 0xD1), FilmIcon},
             {QRect(364, 114, 164, 54), QStringLiteral("Suite"), QStringLiteral("Bundles that save"),
              QColor(0x85, 0x4F, 0xCB), StackIcon},
-            {QRect(534, 113, 163, 57), QStringLiteral("Audio"), QStringLiteral("Music in every format"),
+            {QRect(534, 113, 163, 57), QStringLiteral("Audio"), QStringLiteral("Music, any format"),
              QColor(0x1E, 0x9E, 0x63), NoteIcon},
             {QRect(705, 114, 161, 54), QStringLiteral("Mac"), QStringLiteral("Made for the Mac"),
              QColor(0x7D, 0x8B, 0x9C), LaptopIcon},
         };
         for (const Group& g : groups) GroupTile(p, g);
 
-        // Room left under the short columns.
-        p.setOpacity(0.10);
-        NoteIcon(p, QRectF(575, 300, 80, 80));
-        LaptopIcon(p, QRectF(745, 300, 80, 80));
-        p.setOpacity(1.0);
-        Text(p, QRectF(546, 400, 140, 30), QStringLiteral("MP3, AAC, FLAC, WAV\nand many more"), Face(10),
-             QColor(0x7F, 0x9D, 0xBC), Qt::AlignLeft | Qt::AlignTop);
-        Text(p, QRectF(718, 400, 140, 30), QStringLiteral("The same tools,\nnative on the Mac"), Face(10),
-             QColor(0x7F, 0x9D, 0xBC), Qt::AlignLeft | Qt::AlignTop);
+        // Cards in the room left under the two short columns.
+        InfoCard(p, QRectF(540, 280, 152, 164), QStringLiteral("Why Quellory?"),
+                 {QStringLiteral("Fast, faithful copies"), QStringLiteral("Every popular format"),
+                  QStringLiteral("Presets for phones"), QStringLiteral("Free minor updates")});
+        InfoCard(p, QRectF(711, 280, 152, 164), QStringLiteral("Need a hand?"),
+                 {QStringLiteral("Step-by-step guides"), QStringLiteral("Answers to questions"),
+                  QStringLiteral("Help by e-mail"), QStringLiteral("See Support below")});
 
         // Legend under the catalogue.
         p.setPen(QPen(QColor(0x4C, 0xD9, 0x64), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
