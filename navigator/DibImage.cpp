@@ -8,9 +8,10 @@
 #include <QPainter>
 #include <QWindow>
 
+#include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <new>
+#include <vector>
 
 namespace quellory::navigator {
 namespace {
@@ -26,6 +27,11 @@ QImage::Format ImageFormatFor(int bitCount) {
         case 32: return QImage::Format_RGB32;
         default: return QImage::Format_Invalid;
     }
+}
+
+// Blue 255, green 0, red 255.
+inline bool IsKeyPixel(const std::uint8_t* pixel) {
+    return pixel[0] == 255 && pixel[1] == 0 && pixel[2] == 255;
 }
 
 }  // namespace
@@ -91,24 +97,20 @@ QRegion BuildRegion(const BitmapInfoHeader* header, const std::uint8_t* bits, in
     if (header == nullptr || bits == nullptr || header->biBitCount != 24) return region;
     const int width = header->biWidth;
     const int height = header->biHeight;
+    // One rectangle per row, at most, top to bottom: the rows never overlap,
+    // so they form a valid region as they stand, without pairwise unions.
+    std::vector<QRect> rows;
+    rows.reserve(static_cast<std::size_t>(std::max(height, 0)));
     for (int y = 0; y < height; ++y) {
         const std::uint8_t* row = bits + static_cast<std::ptrdiff_t>(height - 1 - y) * bytesPerLine;
-        int start = -1;
-        int end = -1;
-        for (int x = 0; x < width; ++x) {
-            const std::uint8_t* pixel = row + 3 * x;
-            const bool key = pixel[0] == 255 && pixel[1] == 0 && pixel[2] == 255;
-            if (start < 0) {
-                if (!key) start = x;
-            } else if (key) {
-                end = x;
-                break;
-            }
-        }
-        if (start < 0) continue;
-        if (end < 0) end = width;
-        region += QRect(start, y, end - start, 1);
+        int x = 0;
+        while (x < width && IsKeyPixel(row + 3 * x)) ++x;
+        if (x == width) continue;  // all magenta: a gap
+        const int start = x;
+        while (x < width && !IsKeyPixel(row + 3 * x)) ++x;
+        rows.emplace_back(start, y, x - start, 1);
     }
+    region.setRects(rows.data(), static_cast<int>(rows.size()));
     return region;
 }
 
@@ -117,15 +119,22 @@ TSkinnedForm::TSkinnedForm(QWidget* owner, QSize clientSize) : framework::TForm(
 TSkinnedForm::~TSkinnedForm() = default;
 
 void TSkinnedForm::LoadSkin(const std::string& fileName) {
+    // Any PNG (palette, grey, alpha) is decoded to 32-bit pixels first; the
+    // alpha channel is not used.
     const QImage picture =
-        framework::LoadPictureFile(ProgramFolder() + fileName, "png").convertToFormat(QImage::Format_BGR888);
+        framework::LoadPictureFile(ProgramFolder() + fileName, "png").convertToFormat(QImage::Format_RGB32);
     FSkin = std::make_unique<TDibImage>();
     FSkin->SetSize(picture.width(), picture.height(), 24);
-    // The decoder gives top-down rows; the bitmap keeps them bottom-up.
-    const int rowBytes = picture.width() * 3;
+    // The decoder gives top-down rows; the bitmap keeps them bottom-up, as
+    // blue, green, red.
     for (int y = 0; y < picture.height(); ++y) {
-        std::memcpy(FSkin->Bits() + static_cast<std::ptrdiff_t>(picture.height() - 1 - y) * FSkin->BytesPerLine(),
-                    picture.constScanLine(y), static_cast<std::size_t>(rowBytes));
+        const auto* in = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+        std::uint8_t* out = FSkin->Bits() + static_cast<std::ptrdiff_t>(picture.height() - 1 - y) * FSkin->BytesPerLine();
+        for (int x = 0; x < picture.width(); ++x, out += 3) {
+            out[0] = static_cast<std::uint8_t>(qBlue(in[x]));
+            out[1] = static_cast<std::uint8_t>(qGreen(in[x]));
+            out[2] = static_cast<std::uint8_t>(qRed(in[x]));
+        }
     }
     setMask(BuildRegion(FSkin->Header(), FSkin->Bits(), FSkin->BytesPerLine()));
 }

@@ -145,6 +145,13 @@ void PrintRatio(const RatioReporter& reporter, const char* ours, const char* pee
                 b->second / a->second);
 }
 
+void PrintBudget(const RatioReporter& reporter, const char* ours, double budgetSeconds) {
+    const auto it = reporter.seconds.find(ours);
+    if (it == reporter.seconds.end()) return;
+    std::printf("%-34s %8.3f ms of %8.3f ms: %.2f\n", ours, it->second * 1e3, budgetSeconds * 1e3,
+                it->second / budgetSeconds);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -172,6 +179,9 @@ int main(int argc, char** argv) {
     PrintRatio(reporter, "BM_BuildRegion", "BM_QtMaskRegion", "BuildRegion, 899x540");
     PrintRatio(reporter, "BM_LoadSkinAndBuildRegion", "BM_QtLoadAndMaskRegion", "LoadSkin + BuildRegion");
     PrintRatio(reporter, "BM_CreateMainWindow", "BM_QtStockWindow", "TFrmMain, 48 entries + scan");
+    std::printf("\nBudgets: BuildRegion 0.5 ms, whole window 50 ms (time / budget):\n");
+    PrintBudget(reporter, "BM_BuildRegion", 0.5e-3);
+    PrintBudget(reporter, "BM_CreateMainWindow", 50e-3);
     benchmark::Shutdown();
     return 0;
 }
