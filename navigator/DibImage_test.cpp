@@ -1,11 +1,16 @@
 #include "DibImage.h"
 
+#include "framework/picture_file.h"
+#include "program_folder.h"
+
 #include <QImage>
 #include <QPainter>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <vector>
 
 using quellory::navigator::BuildRegion;
@@ -164,6 +169,56 @@ TEST(TDibImage, DrawCountsSourceRowsFromTheTop) {
     EXPECT_EQ(canvas.pixel(0, 0), qRgb(90, 90, 90));
     EXPECT_EQ(canvas.pixel(1, 1), qRgb(255, 0, 255));
     EXPECT_EQ(canvas.pixel(1, 2), qRgb(255, 0, 255));
+}
+
+// The skin loading of a window, on pictures written for the test.
+class SkinLoading : public testing::Test {
+protected:
+    class Window : public quellory::navigator::TSkinnedForm {
+    public:
+        Window() : TSkinnedForm(nullptr, QSize(4, 3)) {}
+        using TSkinnedForm::LoadSkin;
+    };
+    void SetUp() override { quellory::navigator::SetProgramFolder(dir_.path().toStdString()); }
+    QTemporaryDir dir_;
+};
+
+TEST_F(SkinLoading, StoresRowsBottomUpAsBlueGreenRedAndShapesTheWindow) {
+    // A palette picture: not truecolour, converted on loading.
+    QImage picture(4, 3, QImage::Format_Indexed8);
+    picture.setColorTable({qRgb(255, 0, 255), qRgb(10, 20, 30), qRgb(200, 100, 50)});
+    const int rows[3][4] = {{0, 1, 1, 0}, {0, 0, 0, 0}, {2, 2, 0, 2}};
+    for (int y = 0; y < 3; ++y) {
+        for (int x = 0; x < 4; ++x) picture.setPixel(x, y, rows[y][x]);
+    }
+    ASSERT_TRUE(picture.save(dir_.filePath("skin.png"), "PNG"));
+
+    Window window;
+    window.LoadSkin("skin.png");
+    const TDibImage* skin = window.Skin();
+    ASSERT_NE(skin, nullptr);
+    EXPECT_EQ(skin->BitCount(), 24);
+    // The top row of the picture is the last row in memory.
+    const std::uint8_t* top = skin->Bits() + 2 * skin->BytesPerLine();
+    EXPECT_EQ(top[3], 30);
+    EXPECT_EQ(top[4], 20);
+    EXPECT_EQ(top[5], 10);
+    EXPECT_EQ(skin->Bits()[0], 50);  // bottom-left pixel, blue first
+    QRegion expected;
+    expected += QRect(1, 0, 2, 1);
+    expected += QRect(0, 2, 2, 1);
+    EXPECT_TRUE(SameArea(window.mask(), expected));
+}
+
+TEST_F(SkinLoading, ACorruptOrMissingPictureRaisesAndLeavesNoSkin) {
+    std::ofstream(dir_.filePath("corrupt.png").toStdString()) << "\x89PNG but not really";
+    for (const char* name : {"corrupt.png", "missing.png"}) {
+        Window window;
+        EXPECT_THROW(window.LoadSkin(name), quellory::framework::EPictureError) << name;
+        EXPECT_EQ(window.Skin(), nullptr);
+        EXPECT_TRUE(window.mask().isEmpty());
+        EXPECT_FALSE(window.grab().isNull());  // paints without a skin
+    }
 }
 
 }  // namespace

@@ -152,5 +152,20 @@ TEST(FullName, ComesFromSysDatAndIsEmptyWithoutIt) {
     EXPECT_EQ(ReadFullName(folder), "");
 }
 
+TEST(FullName, NamesThatDifferOnlyInUnconvertibleCharactersAreTheSame) {
+    QTemporaryDir dir;
+    const std::string folder = dir.path().toStdString() + "/";
+    const auto writeUtf16 = [&](std::u16string text) {
+        std::ofstream out(folder + "Sys.dat", std::ios::binary);
+        out << "\xFF\xFE";
+        for (char16_t c : text) out << static_cast<char>(c & 0xFF) << static_cast<char>(c >> 8);
+    };
+    writeUtf16(u"[System]\r\nFullName=Navigator \xD800\r\n");
+    const std::string first = ReadFullName(folder);
+    writeUtf16(u"[System]\r\nFullName=Navigator \xDC01\r\n");
+    EXPECT_EQ(ReadFullName(folder), first);
+    EXPECT_EQ(first, "Navigator ?");
+}
+
 }  // namespace
 }  // namespace quellory::navigator

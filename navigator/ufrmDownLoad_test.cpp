@@ -139,6 +139,11 @@ TEST_F(ProductClick, ThePromptsMinimiseButtonTakesTheLauncherDownToo) {
         QTest::mouseClick(prompt->btnMin, Qt::LeftButton);
         EXPECT_TRUE(form->isMinimized());
         EXPECT_TRUE(prompt->isMinimized());
+        // Restoring the launcher brings the prompt back, still modal.
+        form->showNormal();
+        EXPECT_FALSE(prompt->isMinimized());
+        EXPECT_TRUE(prompt->isModal());
+        EXPECT_TRUE(prompt->isVisible());
     });
 }
 

@@ -2,10 +2,13 @@
 // what lies behind it. Run under xvfb-run with the xcb platform; the
 // screenshot is kept for people to look at.
 #include "Main.h"
+#include "product_data.h"
 #include "program_folder.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QStandardPaths>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -79,6 +82,27 @@ TEST(ShapedWindow, CutOutCornersShowTheBackdrop) {
     // Clicks in a cut-out corner reach the window below.
     EXPECT_EQ(QApplication::widgetAt(origin + QPoint(1, 1)), &backdrop);
     EXPECT_EQ(QApplication::widgetAt(origin + QPoint(300, 60)), &form);
+}
+
+TEST(ShapedWindow, ALinkOpensItsAddressInTheDesktopsBrowser) {
+    if (QStandardPaths::findExecutable("xdg-open").isEmpty()) GTEST_SKIP() << "xdg-open is not installed";
+    SetProgramFolder(NAVIGATOR_DIR);
+    // With no desktop environment, xdg-open hands the address to $BROWSER.
+    QTemporaryDir dir;
+    const QString opened = dir.filePath("opened");
+    const std::string browser = dir.filePath("browser").toStdString();
+    std::ofstream(browser) << "#!/bin/sh\nprintf '%s' \"$1\" > '" << opened.toStdString() << "'\n";
+    std::filesystem::permissions(browser, std::filesystem::perms::owner_all);
+    ::setenv("BROWSER", browser.c_str(), 1);
+
+    TFrmMain form;
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QTest::mouseClick(form.lblSupport, Qt::LeftButton, {}, QPoint(3, 3));
+    QFile file(opened);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return file.exists() && file.size() > 0; }, 10000));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll().toStdString(), SupportPageUrl);
 }
 
 }  // namespace

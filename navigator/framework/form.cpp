@@ -1,5 +1,6 @@
 #include "form.h"
 
+#include "application.h"
 #include "error_box.h"
 #include "fonts.h"
 
@@ -47,6 +48,13 @@ void TForm::ShowModal() {
     loop.exec(QEventLoop::DialogExec);
     modalLoop_ = nullptr;
     hide();
+}
+
+void TForm::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange) return;
+    const auto* change = static_cast<QWindowStateChangeEvent*>(event);
+    if ((change->oldState() & Qt::WindowMinimized) && !isMinimized()) RestoreApplication();
 }
 
 void TForm::closeEvent(QCloseEvent* event) {

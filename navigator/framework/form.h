@@ -27,6 +27,9 @@ protected:
 
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // A window restored from its minimised state brings the whole
+    // application back, a modal prompt included.
+    void changeEvent(QEvent* event) override;
 
 private:
     QEventLoop* modalLoop_ = nullptr;
