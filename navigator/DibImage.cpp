@@ -1,5 +1,6 @@
 #include "DibImage.h"
 
+#include "framework/application.h"
 #include "framework/picture_file.h"
 #include "program_folder.h"
 
@@ -117,6 +118,14 @@ QRegion BuildRegion(const BitmapInfoHeader* header, const std::uint8_t* bits, in
 TSkinnedForm::TSkinnedForm(QWidget* owner, QSize clientSize) : framework::TForm(owner, clientSize) {}
 
 TSkinnedForm::~TSkinnedForm() = default;
+
+void TSkinnedForm::btnCloseClick(QObject*) {
+    close();
+}
+
+void TSkinnedForm::btnMinClick(QObject*) {
+    framework::MinimizeApplication();
+}
 
 void TSkinnedForm::LoadSkin(const std::string& fileName) {
     // Any PNG (palette, grey, alpha) is decoded to 32-bit pixels first; the

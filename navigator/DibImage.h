@@ -83,6 +83,11 @@ public:
 
     const TDibImage* Skin() const { return FSkin.get(); }
 
+    // The two window buttons, the same in both windows: close this window;
+    // minimise the whole application.
+    void btnCloseClick(QObject* sender);
+    void btnMinClick(QObject* sender);
+
 protected:
     // Loads program folder + fileName (a PNG picture) as FSkin and shapes the
     // window by it. Throws EPictureError when the picture cannot be read.

@@ -1,7 +1,6 @@
 #include "Main.h"
 
 #include "design_pictures.h"
-#include "framework/application.h"
 #include "framework/colors.h"
 #include "framework/fonts.h"
 #include "platform/file_exists.h"
@@ -136,9 +135,9 @@ void TFrmMain::CreateDesign() {
                           Qt::black, SupportPageUrl);
 
     btnMin = MakeWindowButton(this, 811, '_');
-    btnMin->OnClick = bind(&TFrmMain::btnMinClick);
+    btnMin->OnClick = [this](QObject* sender) { btnMinClick(sender); };
     btnClose = MakeWindowButton(this, 843, 'x');
-    btnClose->OnClick = bind(&TFrmMain::btnCloseClick);
+    btnClose->OnClick = [this](QObject* sender) { btnCloseClick(sender); };
 
     for (const CatalogueEntry& product : kCatalogue) {
         auto* entry = Place(new TRzLabel(this), ColumnLeft(product.group), product.top, 0, 13);
@@ -233,13 +232,5 @@ void TFrmMain::lblSuiteHomepageClick(QObject*) { platform::OpenWebAddress(SuiteC
 // The Audio group has no page of its own; it shares the Video group's.
 void TFrmMain::lblAudiohomepageClick(QObject*) { platform::OpenWebAddress(VideoCategoryUrl); }
 void TFrmMain::lblMachomepageClick(QObject*) { platform::OpenWebAddress(MacSiteUrl); }
-
-void TFrmMain::btnCloseClick(QObject*) {
-    close();
-}
-
-void TFrmMain::btnMinClick(QObject*) {
-    framework::MinimizeApplication();
-}
 
 }  // namespace quellory::navigator

@@ -82,8 +82,6 @@ public:
     void lblSuiteHomepageClick(QObject* sender);
     void lblAudiohomepageClick(QObject* sender);
     void lblMachomepageClick(QObject* sender);
-    void btnCloseClick(QObject* sender);
-    void btnMinClick(QObject* sender);
 
 protected:
     void FormCreate() override;

@@ -16,19 +16,13 @@ using testing_support::NavigatorTest;
 
 class MainWindow : public NavigatorTest {
 protected:
-    std::unique_ptr<TFrmMain> Create() {
-        auto form = std::make_unique<TFrmMain>();
-        form->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-        return form;
-    }
     static bool IsAmber(const TRzLabel* label) {
         return !label->Transparent() && label->Color() == QColor(255, 198, 0);
     }
 };
 
 TEST_F(MainWindow, BuildsTheDesignedLayout) {
-    const auto form = Create();
+    const auto form = CreateMainWindow();
     EXPECT_EQ(form->size(), QSize(899, 540));
     EXPECT_TRUE(form->windowFlags() & Qt::FramelessWindowHint);
     ASSERT_EQ(form->Entries.size(), 48u);
@@ -72,7 +66,7 @@ TEST_F(MainWindow, BuildsTheDesignedLayout) {
 }
 
 TEST_F(MainWindow, StartsWithTheSkinShapeAndSkinnedButtons) {
-    const auto form = Create();
+    const auto form = CreateMainWindow();
     EXPECT_TRUE(errors_.isEmpty()) << errors_.join("\n").toStdString();
     ASSERT_NE(form->Skin(), nullptr);
     EXPECT_EQ(form->Skin()->Width(), 899);
@@ -102,7 +96,7 @@ TEST_F(MainWindow, MarksTheProductsWhoseRegisteredProgramExists) {
     WriteRegistryFile("30-broken.reg", "Windows Registry Editor Version 5.00\n"
                                        "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quellory\\126]\n\"ExePath\"=\"" +
                                            program + "\n");
-    const auto form = Create();
+    const auto form = CreateMainWindow();
     EXPECT_TRUE(errors_.isEmpty()) << errors_.join("\n").toStdString();
 
     for (int id : {113, 123}) {
@@ -125,7 +119,7 @@ TEST_F(MainWindow, MarksTheProductsWhoseRegisteredProgramExists) {
 
 TEST_F(MainWindow, SubkeyZeroMarksEveryLabelWithIdZero) {
     RegisterProduct("0", ExistingProgram("zero"));
-    const auto form = Create();
+    const auto form = CreateMainWindow();
     // Five header areas and five web links carry id 0; the static text is no
     // TRzLabel and the catalogue entries have ids of their own.
     EXPECT_EQ(form->InstalledMarks().size(), 10u);
@@ -137,7 +131,7 @@ TEST_F(MainWindow, SubkeyZeroMarksEveryLabelWithIdZero) {
 TEST_F(MainWindow, AMissingSkinIsReportedOnceAndTheWindowStillOpens) {
     RegisterProduct("113", ExistingProgram("product"));
     RemoveFromProgramFolder("NaviSkin/Main.png");
-    const auto form = Create();
+    const auto form = CreateMainWindow();
     ASSERT_EQ(errors_.size(), 1);
     EXPECT_TRUE(errors_[0].contains("Main.png")) << errors_[0].toStdString();
     EXPECT_EQ(form->Skin(), nullptr);
@@ -153,7 +147,7 @@ TEST_F(MainWindow, AMissingMarkPictureStopsTheScanAtTheFirstInstalledProduct) {
     RegisterProduct("113", program);
     RegisterProduct("123", program);
     RemoveFromProgramFolder("NaviSkin/Mark.bmp");
-    const auto form = Create();
+    const auto form = CreateMainWindow();
     ASSERT_EQ(errors_.size(), 1);
     EXPECT_TRUE(errors_[0].contains("Mark.bmp"));
     EXPECT_TRUE(form->InstalledMarks().empty());
@@ -164,7 +158,7 @@ TEST_F(MainWindow, AMissingMarkPictureStopsTheScanAtTheFirstInstalledProduct) {
 
 TEST_F(MainWindow, AMissingButtonPictureKeepsThoseLoadedBeforeIt) {
     RemoveFromProgramFolder("NaviSkin/Buttons/Close_down.BMP");
-    const auto form = Create();
+    const auto form = CreateMainWindow();
     ASSERT_EQ(errors_.size(), 1);
     EXPECT_TRUE(errors_[0].contains("Close_down.BMP"));
     EXPECT_FALSE(form->btnClose->Bitmaps().Hot.isNull());
@@ -173,7 +167,7 @@ TEST_F(MainWindow, AMissingButtonPictureKeepsThoseLoadedBeforeIt) {
 }
 
 TEST_F(MainWindow, HoveringAnEntryShowsAmberAndLeavingRestoresTheSkin) {
-    const auto form = Create();
+    const auto form = CreateMainWindow();
     TRzLabel* entry = form->Entry(227);
     QTest::mouseMove(form.get(), QPoint(450, 500));
     QTest::mouseMove(entry, QPoint(3, 5));
@@ -192,7 +186,7 @@ TEST_F(MainWindow, HoveringAnEntryShowsAmberAndLeavingRestoresTheSkin) {
 }
 
 TEST_F(MainWindow, HeaderAreasAndLinksOpenTheirAddresses) {
-    const auto form = Create();
+    const auto form = CreateMainWindow();
     const struct {
         QWidget* control;
         std::string_view url;
@@ -214,7 +208,7 @@ TEST_F(MainWindow, HeaderAreasAndLinksOpenTheirAddresses) {
 }
 
 TEST_F(MainWindow, DragsFromTheBackgroundWithAnyButtonButNotFromAnEntry) {
-    const auto form = Create();
+    const auto form = CreateMainWindow();
     for (Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton}) {
         const QPoint before = form->pos();
         // (300, 60) is bare background in the title band.
@@ -234,7 +228,7 @@ TEST_F(MainWindow, DragsFromTheBackgroundWithAnyButtonButNotFromAnEntry) {
 }
 
 TEST_F(MainWindow, CloseAndMinimiseButtons) {
-    const auto form = Create();
+    const auto form = CreateMainWindow();
     QTest::mouseClick(form->btnMin, Qt::LeftButton);
     EXPECT_TRUE(form->isMinimized());
     form->showNormal();

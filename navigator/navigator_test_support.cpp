@@ -1,8 +1,10 @@
 #include "navigator_test_support.h"
 
+#include "Main.h"
 #include "program_folder.h"
 
 #include <QDesktopServices>
+#include <QTest>
 
 #include <cstdlib>
 #include <filesystem>
@@ -39,6 +41,13 @@ void NavigatorTest::TearDown() {
     }
     framework::SetErrorReporter(previousReporter_);
     ::unsetenv("QUELLORY_REGISTRY_DIR");
+}
+
+std::unique_ptr<TFrmMain> NavigatorTest::CreateMainWindow() {
+    auto form = std::make_unique<TFrmMain>();
+    form->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    return form;
 }
 
 std::string NavigatorTest::InProgramFolder(const std::string& relative) const {

@@ -5,6 +5,7 @@
 
 #include "framework/error_box.h"
 #include "launch_services.h"
+#include "platform/url_recorder.h"
 
 #include <QObject>
 #include <QStringList>
@@ -13,23 +14,23 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
-namespace quellory::navigator::testing_support {
+namespace quellory::navigator {
+class TFrmMain;
+}
 
-class UrlRecorder : public QObject {
-    Q_OBJECT
-public:
-    QStringList opened;
-public slots:
-    void Open(const QUrl& url) { opened << url.toString(); }
-};
+namespace quellory::navigator::testing_support {
 
 class NavigatorTest : public testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
+
+    // The main window, created and shown.
+    std::unique_ptr<TFrmMain> CreateMainWindow();
 
     // Path of a file in the program folder.
     std::string InProgramFolder(const std::string& relative) const;
@@ -45,7 +46,7 @@ protected:
     QTemporaryDir programFolder_;
     QTemporaryDir registryFolder_;
     QStringList errors_;
-    UrlRecorder urls_;
+    platform::testing_support::UrlRecorder urls_;
     std::vector<std::string> started_;
 
 private:

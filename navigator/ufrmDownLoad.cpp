@@ -117,14 +117,6 @@ void TfrmALoadDown::BtnMoreClick(QObject*) {
     platform::OpenWebAddress(FProductUrl);
 }
 
-void TfrmALoadDown::btnCloseClick(QObject*) {
-    close();
-}
-
-void TfrmALoadDown::btnMinClick(QObject*) {
-    framework::MinimizeApplication();
-}
-
 void TFrmMain::ClickProudctExecute(QObject* sender) {
     auto* entry = dynamic_cast<TRzLabel*>(sender);
     if (entry == nullptr) return;

@@ -39,8 +39,6 @@ public:
 
     void BtnDownLoadClick(QObject* sender);
     void BtnMoreClick(QObject* sender);
-    void btnCloseClick(QObject* sender);
-    void btnMinClick(QObject* sender);
 
 protected:
     void FormCreate() override;

@@ -30,12 +30,6 @@ TfrmALoadDown* OpenPrompt() {
 
 class ProductClick : public NavigatorTest {
 protected:
-    std::unique_ptr<TFrmMain> Create() {
-        auto form = std::make_unique<TFrmMain>();
-        form->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-        return form;
-    }
     // Clicks the entry; `whilePromptOpen` runs inside the prompt's modal loop
     // and must close the prompt.
     void ClickWithPrompt(TFrmMain& form, int id, const std::function<void(TfrmALoadDown*)>& whilePromptOpen) {
@@ -55,7 +49,7 @@ protected:
 TEST_F(ProductClick, StartsAnInstalledProductAndWaitsWithTheLauncherMinimised) {
     const std::string program = ExistingProgram("dvd-ripper");
     RegisterProduct("113", program);
-    const auto form = Create();
+    const auto form = CreateMainWindow();
     bool minimisedWhileWaiting = false;
     ProductLauncher().Wait = [&](pid_t pid) {
         EXPECT_EQ(pid, 4242);
@@ -72,7 +66,7 @@ TEST_F(ProductClick, StartsAnInstalledProductAndWaitsWithTheLauncherMinimised) {
 
 TEST_F(ProductClick, AProductThatCannotStartIsNotWaitedFor) {
     RegisterProduct("113", ExistingProgram("dvd-ripper"));
-    const auto form = Create();
+    const auto form = CreateMainWindow();
     ProductLauncher().Start = [](const std::string&) -> std::optional<pid_t> { return std::nullopt; };
     bool waited = false;
     ProductLauncher().Wait = [&](pid_t) { return waited = true, 0; };
@@ -87,7 +81,7 @@ TEST_F(ProductClick, RunsARealProductToItsEnd) {
     std::ofstream(program) << "#!/bin/sh\nsleep 0.2\necho $# > '" << marker << "'\n";
     std::filesystem::permissions(program, std::filesystem::perms::owner_all);
     RegisterProduct("123", program);
-    const auto form = Create();
+    const auto form = CreateMainWindow();
     ProductLauncher() = {platform::StartProcess, platform::WaitForProcess};
     QTest::mouseClick(form->Entry(123), Qt::LeftButton, {}, QPoint(3, 3));
     // The click returned only after the product ended, which got no arguments.
@@ -99,7 +93,7 @@ TEST_F(ProductClick, RunsARealProductToItsEnd) {
 }
 
 TEST_F(ProductClick, KeepsTheEntryHighlightedWhileThePromptIsOpen) {
-    const auto form = Create();
+    const auto form = CreateMainWindow();
     TRzLabel* entry = form->Entry(248);
     ClickWithPrompt(*form, 248, [&](TfrmALoadDown* prompt) {
         EXPECT_EQ(prompt->ProductId(), 248);
@@ -124,7 +118,7 @@ TEST_F(ProductClick, KeepsTheEntryHighlightedWhileThePromptIsOpen) {
 TEST_F(ProductClick, AMarkedProductThatWasRemovedOpensThePrompt) {
     const std::string program = ExistingProgram("removed");
     RegisterProduct("113", program);
-    const auto form = Create();
+    const auto form = CreateMainWindow();
     ASSERT_EQ(form->InstalledMarks().size(), 1u);
     std::filesystem::remove(program);
     bool prompted = false;
@@ -134,7 +128,7 @@ TEST_F(ProductClick, AMarkedProductThatWasRemovedOpensThePrompt) {
 }
 
 TEST_F(ProductClick, ThePromptsMinimiseButtonTakesTheLauncherDownToo) {
-    const auto form = Create();
+    const auto form = CreateMainWindow();
     ClickWithPrompt(*form, 113, [&](TfrmALoadDown* prompt) {
         QTest::mouseClick(prompt->btnMin, Qt::LeftButton);
         EXPECT_TRUE(form->isMinimized());

@@ -1,4 +1,5 @@
 #include "platform/shell_open.h"
+#include "platform/url_recorder.h"
 
 #include <QDesktopServices>
 #include <QObject>
@@ -8,13 +9,7 @@
 
 namespace {
 
-class UrlRecorder : public QObject {
-    Q_OBJECT
-public:
-    QStringList opened;
-public slots:
-    void Open(const QUrl& url) { opened << url.toString(); }
-};
+using quellory::platform::testing_support::UrlRecorder;
 
 TEST(ShellOpen, OpensOnlyHttpAndHttpsAddresses) {
     UrlRecorder recorder;
@@ -47,5 +42,3 @@ TEST(ShellOpen, OpensOnlyHttpAndHttpsAddresses) {
 }
 
 }  // namespace
-
-#include "shell_open_test.moc"

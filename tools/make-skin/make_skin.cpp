@@ -79,6 +79,14 @@ QImage Draw(QSize size, const std::function<void(QPainter&)>& paint) {
     return Flatten(layer);
 }
 
+// Everything outside the window's rounded outline stays transparent, which
+// Flatten turns into the key colour.
+void ClipToBody(QPainter& p, QSize size, qreal radius) {
+    QPainterPath body;
+    body.addRoundedRect(QRectF(QPointF(0, 0), size), radius, radius);
+    p.setClipPath(body);
+}
+
 QLinearGradient Vertical(qreal top, qreal bottom, const QColor& from, const QColor& to) {
     QLinearGradient gradient(0, top, 0, bottom);
     gradient.setColorAt(0, from);
@@ -241,9 +249,7 @@ void Logo(QPainter& p, const QPointF& at) {
 
 QImage MainPicture() {
     return Draw(QSize(899, 540), [](QPainter& p) {
-        QPainterPath body;
-        body.addRoundedRect(QRectF(0, 0, 899, 540), 14, 14);
-        p.setClipPath(body);
+        ClipToBody(p, QSize(899, 540), 14);
 
         // Title band.
         p.fillRect(QRect(0, 0, 899, 106), Vertical(0, 106, kNavyTop, kNavyBottom));
@@ -323,9 +329,7 @@ QImage MainPicture() {
 
 QImage DownloadPicture() {
     return Draw(QSize(327, 154), [](QPainter& p) {
-        QPainterPath body;
-        body.addRoundedRect(QRectF(0, 0, 327, 154), 10, 10);
-        p.setClipPath(body);
+        ClipToBody(p, QSize(327, 154), 10);
         p.fillRect(QRect(0, 0, 327, 154), Vertical(0, 154, kNavyTop, kNavyBottom));
         p.fillRect(QRect(0, 0, 327, 28), QColor(0x0A, 0x1D, 0x33));
         p.fillRect(QRect(0, 28, 327, 1), kAmber);
