@@ -2,6 +2,7 @@
 // what lies behind it. Run under xvfb-run with the xcb platform; the
 // screenshot is kept for people to look at.
 #include "Main.h"
+#include "ufrmDownLoad.h"
 #include "product_data.h"
 #include "program_folder.h"
 
@@ -30,6 +31,16 @@ QImage GrabScreen() {
     return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
 }
 
+// A plain window over the whole screen, for the shaped windows to sit on.
+void ShowBackdrop(QWidget& backdrop) {
+    backdrop.setGeometry(QGuiApplication::primaryScreen()->geometry());
+    backdrop.setAutoFillBackground(true);
+    QPalette colours = backdrop.palette();
+    colours.setColor(QPalette::Window, kBackdrop);
+    backdrop.setPalette(colours);
+    backdrop.show();
+}
+
 TEST(ShapedWindow, CutOutCornersShowTheBackdrop) {
     ASSERT_EQ(QGuiApplication::platformName(), "xcb");
     SetProgramFolder(NAVIGATOR_DIR);
@@ -46,12 +57,7 @@ TEST(ShapedWindow, CutOutCornersShowTheBackdrop) {
     ::setenv("QUELLORY_REGISTRY_DIR", registry.path().toLocal8Bit().constData(), 1);
 
     QWidget backdrop(nullptr, Qt::Window | Qt::FramelessWindowHint);
-    backdrop.setGeometry(QGuiApplication::primaryScreen()->geometry());
-    backdrop.setAutoFillBackground(true);
-    QPalette colours = backdrop.palette();
-    colours.setColor(QPalette::Window, kBackdrop);
-    backdrop.setPalette(colours);
-    backdrop.show();
+    ShowBackdrop(backdrop);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&backdrop));
 
     TFrmMain form;
@@ -82,6 +88,26 @@ TEST(ShapedWindow, CutOutCornersShowTheBackdrop) {
     // Clicks in a cut-out corner reach the window below.
     EXPECT_EQ(QApplication::widgetAt(origin + QPoint(1, 1)), &backdrop);
     EXPECT_EQ(QApplication::widgetAt(origin + QPoint(300, 60)), &form);
+}
+
+TEST(ShapedWindow, ThePromptIsShapedToo) {
+    SetProgramFolder(NAVIGATOR_DIR);
+    QWidget backdrop(nullptr, Qt::Window | Qt::FramelessWindowHint);
+    ShowBackdrop(backdrop);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&backdrop));
+
+    TfrmALoadDown prompt(nullptr, 113);
+    prompt.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&prompt));
+    prompt.move(60, 50);
+    QTest::qWait(300);
+    const QPoint origin = prompt.geometry().topLeft();
+    const QImage screen = GrabScreen();
+    screen.copy(QRect(origin - QPoint(16, 16), prompt.size() + QSize(32, 32)))
+        .save(QStringLiteral(TEST_ARTIFACT_DIR) + "/navigator-prompt.png");
+    EXPECT_EQ(screen.pixelColor(origin), kBackdrop);
+    EXPECT_EQ(screen.pixelColor(origin + QPoint(326, 153)), kBackdrop);
+    EXPECT_NE(screen.pixelColor(origin + QPoint(160, 100)), kBackdrop);
 }
 
 TEST(ShapedWindow, ALinkOpensItsAddressInTheDesktopsBrowser) {
