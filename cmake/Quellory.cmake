@@ -25,8 +25,10 @@ function(quellory_add_plugin name)
     PREFIX ""
     LIBRARY_OUTPUT_DIRECTORY ${QUELLORY_PLUGIN_DIR}
     LINK_DEPENDS ${script}
-    BUILD_RPATH "\$ORIGIN/../lib"
-    INSTALL_RPATH "\$ORIGIN/..")
+    # One RUNPATH for both trees: build/plugins -> build/lib, and
+    # lib/quellory/plugins -> lib/quellory when installed.
+    BUILD_WITH_INSTALL_RPATH ON
+    INSTALL_RPATH "\$ORIGIN/../lib;\$ORIGIN/..")
   install(TARGETS ${name} LIBRARY DESTINATION ${QUELLORY_INSTALL_PLUGINDIR})
   set_property(GLOBAL APPEND PROPERTY QUELLORY_PLUGINS ${name})
 endfunction()
