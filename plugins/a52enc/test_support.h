@@ -1,0 +1,27 @@
+// Fixtures shared by the a52enc tests and benchmark: PCM, stream records and
+// the tracekit log.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "plugin_interface.h"
+
+namespace a52enc::testing {
+
+// Interleaved 16-bit sines, a different frequency on every channel so that
+// a swapped or misaligned channel shows; the amplitude 16384 is -6 dBFS.
+std::vector<int16_t> SinePcm(int channels, int sampleRate, int sampleFrames,
+                             double amplitude = 16384.0);
+
+// The sine of channel `channel` at sample `index`, before rounding.
+double SineSample(int channel, int sampleRate, int64_t index, double amplitude = 16384.0);
+
+MediaParams AudioStream(int32_t sampleRate, int32_t channels, int32_t bitRate);
+
+// The texts of the lines in a tracekit log file, without their time stamp
+// and process id; empty when the file does not exist.
+std::vector<std::string> LogTexts(const std::string& path);
+
+}  // namespace a52enc::testing
