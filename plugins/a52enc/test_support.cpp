@@ -1,8 +1,12 @@
 #include "test_support.h"
 
+#include <stdlib.h>
+
 #include <cmath>
 #include <fstream>
+#include <iterator>
 #include <numbers>
+#include <stdexcept>
 
 namespace a52enc::testing {
 
@@ -45,6 +49,28 @@ std::vector<std::string> LogTexts(const std::string& path) {
         texts.push_back(end == std::string::npos ? line : line.substr(end + 2));
     }
     return texts;
+}
+
+ScratchFolder::ScratchFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "a52enc-test-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed for " + pattern);
+    path_ = pattern;
+    setenv("TRACEKIT_LOG", (path_ / "trace.log").c_str(), 1);
+}
+
+ScratchFolder::~ScratchFolder() {
+    unsetenv("TRACEKIT_LOG");
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+std::vector<std::string> ScratchFolder::LogTexts() const {
+    return testing::LogTexts((path_ / "trace.log").string());
+}
+
+std::vector<uint8_t> ReadBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 }  // namespace a52enc::testing

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -23,5 +24,25 @@ MediaParams AudioStream(int32_t sampleRate, int32_t channels, int32_t bitRate);
 // The texts of the lines in a tracekit log file, without their time stamp
 // and process id; empty when the file does not exist.
 std::vector<std::string> LogTexts(const std::string& path);
+
+// A fresh folder under the system's temporary folder that holds a private
+// tracekit log; both live as long as the object.
+class ScratchFolder {
+public:
+    ScratchFolder();
+    ~ScratchFolder();
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+    // The lines logged since the folder was made.
+    std::vector<std::string> LogTexts() const;
+
+private:
+    std::filesystem::path path_;
+};
+
+std::vector<uint8_t> ReadBytes(const std::filesystem::path& path);
 
 }  // namespace a52enc::testing
