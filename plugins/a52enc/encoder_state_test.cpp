@@ -5,6 +5,7 @@
 #include <cstring>
 #include <numeric>
 #include <set>
+#include <ostream>
 #include <vector>
 
 #include "test_support.h"
@@ -70,6 +71,8 @@ struct StagingCase {
     std::size_t capacityAfter;
 };
 
+std::ostream& operator<<(std::ostream& out, const StagingCase& c) { return out << c.name; }
+
 class StagingTest : public EncoderStateTest, public ::testing::WithParamInterface<StagingCase> {};
 
 TEST_P(StagingTest, WholeBlocksBecomeFramesAndTheRestWaits) {
@@ -117,6 +120,8 @@ struct FrameLengthCase {
     int32_t bitRate;
     std::set<int32_t> lengths;
 };
+
+std::ostream& operator<<(std::ostream& out, const FrameLengthCase& c) { return out << c.name; }
 
 class FrameLengthTest : public EncoderStateTest,
                         public ::testing::WithParamInterface<FrameLengthCase> {};

@@ -2,11 +2,14 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iterator>
 #include <numbers>
 #include <stdexcept>
+
+#include "utf16.h"
 
 namespace a52enc::testing {
 
@@ -71,6 +74,29 @@ std::vector<std::string> ScratchFolder::LogTexts() const {
 std::vector<uint8_t> ReadBytes(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+bool EncodeToFile(const EncoderDescriptor& encoder, const FileFormatDescriptor& format,
+                  const MediaParams& params, const std::vector<int16_t>& pcm,
+                  std::size_t callBytes, const std::filesystem::path& path) {
+    const std::u16string widePath = quellory::Utf8ToUtf16(path.string());
+    FormatHandle file = format.Create(widePath.c_str(), &params);
+    if (!file) return false;
+    encoder.Open(0, &params);
+    // Room for every frame one call can complete, at the longest A/52 size.
+    std::vector<uint8_t> frames((callBytes / 1536 + 2) * 3840);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(pcm.data());
+    const std::size_t total = pcm.size() * sizeof(int16_t);
+    bool complete = true;
+    for (std::size_t at = 0; at < total; at += callBytes) {
+        const auto n = int32_t(std::min(callBytes, total - at));
+        const int32_t written = encoder.Encode(0, bytes + at, n, frames.data(), 0, 0, 0);
+        if (written > 0 && format.WriteAudio(file, frames.data(), written, 0) != written)
+            complete = false;
+    }
+    encoder.Close(0);
+    format.Close(file, 0, 0);
+    return complete;
 }
 
 }  // namespace a52enc::testing

@@ -45,4 +45,12 @@ private:
 
 std::vector<uint8_t> ReadBytes(const std::filesystem::path& path);
 
+// Drives a whole stream through an encoder's and a format's slots as a host
+// does: Create and Open, Encode in calls of `callBytes` with every result
+// handed to WriteAudio, then both Close slots. False when Create fails or
+// the file takes fewer bytes than Encode gave.
+bool EncodeToFile(const EncoderDescriptor& encoder, const FileFormatDescriptor& format,
+                  const MediaParams& params, const std::vector<int16_t>& pcm,
+                  std::size_t callBytes, const std::filesystem::path& path);
+
 }  // namespace a52enc::testing
