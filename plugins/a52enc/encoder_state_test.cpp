@@ -238,6 +238,36 @@ TEST(EncoderStateRefused, ParametersTheLibraryRefusesNeverReachIt) {
     EXPECT_EQ(state.Encode(pcm.data(), 3 * kBlock, out.data()), 0);
 }
 
+TEST(EncoderStateLibrary, ABlockTheLibraryCannotEncodeYieldsNoBytesAndTheStreamGoesOn) {
+    // Full-scale noise on six channels does not always fit a 40 kbit/s
+    // frame; silence does. Ten silent blocks, ten of noise, ten silent.
+    const MediaParams params = AudioStream(48000, 6, 40000);
+    constexpr int kFrameBytes = 160;
+    const std::size_t blockSamples = 1536 * 6;
+    std::vector<int16_t> pcm(30 * blockSamples, 0);
+    uint32_t seed = 1;
+    for (std::size_t i = 10 * blockSamples; i < 20 * blockSamples; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        pcm[i] = int16_t(seed >> 16);
+    }
+    EncoderState state;
+    state.Open(&params);
+    ASSERT_TRUE(state.library().isOpen());
+    std::vector<uint8_t> out(31 * 3840);
+    const int32_t written = state.Encode(pcm.data(), int32_t(pcm.size() * 2), out.data());
+    EXPECT_EQ(state.stagedBytes(), 0);
+
+    // The count is what was really written: whole frames only, fewer than
+    // the blocks given, and the silent blocks after the noise still encode.
+    ASSERT_EQ(written % kFrameBytes, 0);
+    EXPECT_LT(written, 30 * kFrameBytes);
+    EXPECT_GE(written, 20 * kFrameBytes);
+    for (int32_t at = 0; at < written; at += kFrameBytes) {
+        EXPECT_EQ(out[at], 0x0B) << "frame at " << at;
+        EXPECT_EQ(out[at + 1], 0x77) << "frame at " << at;
+    }
+}
+
 struct ChannelCase {
     int32_t channels;
     int32_t bitRate;
