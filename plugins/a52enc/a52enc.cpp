@@ -10,8 +10,9 @@ namespace {
 using a52enc::EncoderState;
 
 // One encoding state for the whole loaded module: the host serialises the
-// encoder slots, and a new Open abandons any stream still open.
-EncoderState gEncoder;
+// encoder slots, and a new Open abandons any stream still open. Constant
+// initialisation keeps loading the module free of work.
+constinit EncoderState gEncoder;
 
 int32_t QUELLORY_SLOT Open(Reserved, const MediaParams* params) noexcept {
     return gEncoder.Open(params);

@@ -26,7 +26,7 @@ public:
     using Allocator = uint8_t* (*)(std::size_t bytes);
     static uint8_t* AllocateBytes(std::size_t bytes);
 
-    explicit EncoderState(Allocator allocate = AllocateBytes) : allocate_(allocate) {}
+    constexpr explicit EncoderState(Allocator allocate = AllocateBytes) : allocate_(allocate) {}
 
     // Starts a new stream, abandoning any open one and its staged PCM.
     // Returns 100 whatever the library says of the parameters.

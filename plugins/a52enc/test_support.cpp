@@ -44,16 +44,6 @@ MediaParams AudioStream(int32_t sampleRate, int32_t channels, int32_t bitRate) {
     return params;
 }
 
-std::vector<std::string> LogTexts(const std::string& path) {
-    std::vector<std::string> texts;
-    std::ifstream in(path);
-    for (std::string line; std::getline(in, line);) {
-        const auto end = line.find("] ");
-        texts.push_back(end == std::string::npos ? line : line.substr(end + 2));
-    }
-    return texts;
-}
-
 ScratchFolder::ScratchFolder() {
     std::string pattern = (std::filesystem::temp_directory_path() / "a52enc-test-XXXXXX").string();
     if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed for " + pattern);
@@ -68,7 +58,13 @@ ScratchFolder::~ScratchFolder() {
 }
 
 std::vector<std::string> ScratchFolder::LogTexts() const {
-    return testing::LogTexts((path_ / "trace.log").string());
+    std::vector<std::string> texts;
+    std::ifstream in(path_ / "trace.log");
+    for (std::string line; std::getline(in, line);) {
+        const auto end = line.find("] ");
+        texts.push_back(end == std::string::npos ? line : line.substr(end + 2));
+    }
+    return texts;
 }
 
 std::vector<uint8_t> ReadBytes(const std::filesystem::path& path) {

@@ -1,5 +1,5 @@
-// Fixtures shared by the a52enc tests and benchmark: PCM, stream records and
-// the tracekit log.
+// Fixtures shared by the a52enc tests and benchmark: PCM, stream records, a
+// scratch folder with its own tracekit log, and the slots driven as a host does.
 #pragma once
 
 #include <cstdint>
@@ -21,10 +21,6 @@ double SineSample(int channel, int sampleRate, int64_t index, double amplitude =
 
 MediaParams AudioStream(int32_t sampleRate, int32_t channels, int32_t bitRate);
 
-// The texts of the lines in a tracekit log file, without their time stamp
-// and process id; empty when the file does not exist.
-std::vector<std::string> LogTexts(const std::string& path);
-
 // A fresh folder under the system's temporary folder that holds a private
 // tracekit log; both live as long as the object.
 class ScratchFolder {
@@ -36,7 +32,8 @@ public:
 
     const std::filesystem::path& path() const { return path_; }
     std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-    // The lines logged since the folder was made.
+    // The texts of the lines logged since the folder was made, without
+    // their time stamp and process id.
     std::vector<std::string> LogTexts() const;
 
 private:
