@@ -58,7 +58,7 @@ std::vector<int16_t> AsSamples(const std::vector<uint8_t>& bytes, std::size_t fr
     return samples;
 }
 
-// The samples of a PCM WAV file, checking its channel count.
+// The samples of a 16-bit PCM WAV file; its channel count goes to `channels`.
 std::vector<int16_t> ReadWav(const std::filesystem::path& path, int* channels) {
     const std::vector<uint8_t> bytes = ReadBytes(path);
     *channels = 0;
@@ -67,8 +67,9 @@ std::vector<int16_t> ReadWav(const std::filesystem::path& path, int* channels) {
         std::memcpy(&size, &bytes[at + 4], 4);
         if (std::memcmp(&bytes[at], "fmt ", 4) == 0 && at + 12 <= bytes.size())
             *channels = bytes[at + 10] | bytes[at + 11] << 8;
-        // a52dec writes to a pipe-friendly stream: the data size may be 0.
+        // The samples run to the end of the file, whatever the data size says.
         if (std::memcmp(&bytes[at], "data", 4) == 0) return AsSamples(bytes, at + 8);
+        if (size > bytes.size() - at - 8) break;
         at += 8 + size;
     }
     return {};
