@@ -66,10 +66,11 @@ int32_t EncoderState::Encode(const void* input, int32_t inputBytes, void* output
     // Before Open, after Close, and for a stream the library refused, the
     // input is taken and nothing is written.
     if (!output_ || blockBytes_ == 0) return 0;
-    // Arguments that cannot be honoured leave the stream as it was.
-    if (inputBytes < 0 || (inputBytes > 0 && !input) || !output) return 0;
-
+    // Arguments that cannot be honoured leave the stream as it was: a wild
+    // count or input, or no output area for a frame the call would complete.
+    if (inputBytes < 0 || (inputBytes > 0 && !input)) return 0;
     const std::size_t total = std::size_t(staged_) + std::size_t(inputBytes);
+    if (!output && total >= std::size_t(blockBytes_)) return 0;
     // The count returned must fit its 32-bit result.
     if (total / std::size_t(blockBytes_) * kMaxFrameBytes > std::size_t(INT32_MAX)) return 0;
     // Out of memory: this call's bytes are not kept, the staged ones stay.

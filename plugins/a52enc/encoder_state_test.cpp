@@ -217,6 +217,9 @@ TEST_F(EncoderStateTest, ArgumentsThatCannotBeHonouredLeaveTheStreamAsItWas) {
     EXPECT_EQ(state.Encode(nullptr, kBlock, out.data()), 0);
     EXPECT_EQ(state.Encode(pcm.data(), kBlock, nullptr), 0);
     EXPECT_EQ(state.stagedBytes(), 1000);
+    // Without an output area a call may still stage what completes no frame.
+    EXPECT_EQ(state.Encode(pcm.data(), 100, nullptr), 0);
+    EXPECT_EQ(state.stagedBytes(), 1100);
 }
 
 TEST(EncoderStateRefused, ParametersTheLibraryRefusesNeverReachIt) {
