@@ -1,7 +1,7 @@
 // The whole Encode path of the loaded a52enc plugin on 60 s of 48 kHz stereo
 // PCM in 4096-byte calls, against libavcodec's ac3_fixed encoder called
 // directly on the same PCM. Prints the cost ratio plugin / libavcodec (the
-// goal is at most 1.05).
+// goal is at most 1.05), from the median of seven interleaved repetitions.
 //
 // Usage: bench_a52enc [benchmark flags]
 #include <unistd.h>
@@ -36,7 +36,8 @@ const std::vector<int16_t>& Pcm() {
 }
 
 void BM_PluginEncode(benchmark::State& state) {
-    auto plugin = quellory::host::PluginLibrary::Open(A52ENC_PLUGIN_PATH);
+    // Loaded once: every load logs the table line.
+    static const auto plugin = quellory::host::PluginLibrary::Open(A52ENC_PLUGIN_PATH);
     const EncoderDescriptor& encoder = *plugin.FindEncoder(FourCC("AC3 "));
     const MediaParams params = a52enc::testing::AudioStream(kRate, kChannels, kBitRate);
     const auto* bytes = reinterpret_cast<const uint8_t*>(Pcm().data());
@@ -124,7 +125,13 @@ int main(int argc, char** argv) {
             ->ReportAggregatesOnly(true)
             ->UseRealTime()
             ->Unit(benchmark::kMillisecond);
-    benchmark::Initialize(&argc, argv);
+    // Repetitions of the two run interleaved, so that load from elsewhere on
+    // the machine falls on both alike; a later flag can turn this off.
+    std::vector<char*> args(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave);
+    int count = int(args.size());
+    benchmark::Initialize(&count, args.data());
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
