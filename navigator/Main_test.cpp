@@ -4,6 +4,8 @@
 #include "product_data.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTest>
 
 #include <filesystem>
@@ -25,6 +27,8 @@ TEST_F(MainWindow, BuildsTheDesignedLayout) {
     const auto form = CreateMainWindow();
     EXPECT_EQ(form->size(), QSize(899, 540));
     EXPECT_TRUE(form->windowFlags() & Qt::FramelessWindowHint);
+    const QRect desktop = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(form->pos(), desktop.center() - QPoint(449, 270));
     ASSERT_EQ(form->Entries.size(), 48u);
     for (const CatalogueEntry& product : kCatalogue) {
         const TRzLabel* entry = form->Entry(product.id);
