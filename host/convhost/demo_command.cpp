@@ -53,13 +53,16 @@ int RunDemo(const Options& options) {
     PluginCatalog catalog = LoadCatalog(options);
 
     std::vector<Written> rows;
+    std::string failures;
     for (const char* name : kDemoFiles) {
         fs::path path = dir / name;
         FormatChoice choice;
         try {
             choice = catalog.FormatByExtension(path);
         } catch (const UsageError& missing) {
-            throw ConversionError(std::string("the demo cannot write '") + name + "': " + missing.what());
+            // A missing plugin costs its file only; the others are still made.
+            failures += std::string("\n  ") + name + ": " + missing.what();
+            continue;
         }
         // The demo replaces its own files of an earlier run.
         CheckOutputPath(path, nullptr, true);
@@ -83,7 +86,8 @@ int RunDemo(const Options& options) {
         rows.push_back({name, host::FourCCText(choice.format->fourcc) + " (" + PluginName(*choice.plugin) + ")",
                         Summarize(path)});
     }
-    PrintTable(std::cout, rows);
+    if (!rows.empty()) PrintTable(std::cout, rows);
+    if (!failures.empty()) throw ConversionError("the demo could not write every file:" + failures);
     return kExitSuccess;
 }
 

@@ -1,7 +1,10 @@
 #include "media_input.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <iostream>
+#include <vector>
 
 #include "errors.h"
 
@@ -10,6 +13,19 @@ extern "C" {
 }
 
 namespace quellory::convhost {
+namespace {
+
+// How much earlier than its header says a stream may end and still count
+// as complete (encoders round the last packet's length).
+constexpr double kTruncationSlack = 0.5;
+
+std::string FormatSeconds(double seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f s", seconds);
+    return text;
+}
+
+}  // namespace
 
 MediaInput::MediaInput(const std::filesystem::path& path) : path_(path) {
     AVFormatContext* raw = nullptr;
@@ -107,20 +123,23 @@ void MediaInput::Run(FrameSink& sink, bool wantAudio, bool wantVideo) {
     if (!packet) throw std::bad_alloc();
     Stream* wanted[2] = {wantAudio && audio_.index >= 0 ? &audio_ : nullptr,
                          wantVideo && video_.index >= 0 ? &video_ : nullptr};
+    std::vector<double> streamEnds(input_->nb_streams, 0.0);
     int decodeErrors = 0;
 
     for (;;) {
         int result = av_read_frame(input_.get(), packet.get());
         if (result == AVERROR_EOF) break;
         if (result < 0) Fail("cannot read", result);
+        const AVStream* s = input_->streams[packet->stream_index];
+        int64_t time = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+        double seconds = time == AV_NOPTS_VALUE ? 0 : time * av_q2d(s->time_base) - origin_;
+        double end = seconds + std::max<int64_t>(packet->duration, 0) * av_q2d(s->time_base);
+        streamEnds[packet->stream_index] = std::max(streamEnds[packet->stream_index], end);
         for (int i = 0; i < 2; ++i) {
             Stream* stream = wanted[i];
             if (!stream || packet->stream_index != stream->index) continue;
-            double seconds = packet->pts == AV_NOPTS_VALUE ? 0 : packet->pts * av_q2d(stream->timeBase) - origin_;
             // A short read at the end of the file: the file was cut off.
-            if (packet->flags & AV_PKT_FLAG_CORRUPT)
-                throw ConversionError("'" + path_.string() + "' is damaged or truncated at " +
-                                      std::to_string(int(seconds * 10) / 10.0).substr(0, 6) + " s");
+            if (packet->flags & AV_PKT_FLAG_CORRUPT) Truncated(seconds);
             result = avcodec_send_packet(stream->decoder.get(), packet.get());
             if (result == AVERROR_INVALIDDATA) {
                 ++decodeErrors;  // one damaged packet; the decoder goes on
@@ -137,9 +156,34 @@ void MediaInput::Run(FrameSink& sink, bool wantAudio, bool wantVideo) {
         avcodec_send_packet(wanted[i]->decoder.get(), nullptr);
         Drain(*wanted[i], i == 1, sink, *frame);
     }
+    CheckComplete(streamEnds, wanted);
     if (decodeErrors > 0)
         std::cerr << "convhost: warning: " << decodeErrors << " damaged packets in '" << path_.string()
                   << "' were skipped\n";
+}
+
+void MediaInput::CheckComplete(const std::vector<double>& streamEnds, Stream* const wanted[2]) const {
+    // Demuxers end a cut-off file as if it were complete; the durations its
+    // header promised tell the difference.
+    for (int i = 0; i < 2; ++i) {
+        if (!wanted[i]) continue;
+        const AVStream* s = input_->streams[wanted[i]->index];
+        if (s->duration <= 0 || s->start_time == AV_NOPTS_VALUE) continue;
+        double expected = (s->start_time + s->duration) * av_q2d(s->time_base) - origin_;
+        if (streamEnds[wanted[i]->index] < expected - kTruncationSlack) Truncated(streamEnds[wanted[i]->index]);
+    }
+    if (input_->duration > 0) {
+        double start = input_->start_time != AV_NOPTS_VALUE ? double(input_->start_time) / AV_TIME_BASE : 0;
+        double expected = start + double(input_->duration) / AV_TIME_BASE - origin_;
+        double reached = streamEnds.empty() ? 0 : *std::max_element(streamEnds.begin(), streamEnds.end());
+        if (reached < expected - kTruncationSlack) Truncated(reached);
+    }
+}
+
+void MediaInput::Truncated(double seconds) const {
+    throw ConversionError("'" + path_.string() + "' is damaged or truncated: its data ends at " +
+                          FormatSeconds(std::max(0.0, seconds)) +
+                          (info_.duration > 0 ? " of " + FormatSeconds(info_.duration) : std::string()));
 }
 
 }  // namespace quellory::convhost

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "ffmpeg_ptr.h"
 #include "frame_source.h"
@@ -29,7 +30,9 @@ private:
     void OpenStream(AVMediaType type, Stream& stream);
     void Deliver(Stream& stream, bool video, FrameSink& sink, AVFrame& frame);
     void Drain(Stream& stream, bool video, FrameSink& sink, AVFrame& frame);
+    void CheckComplete(const std::vector<double>& streamEnds, Stream* const wanted[2]) const;
     [[noreturn]] void Fail(const std::string& what, int code) const;
+    [[noreturn]] void Truncated(double seconds) const;
 
     std::filesystem::path path_;
     InputContextPtr input_;
