@@ -1,0 +1,23 @@
+// Runs a program to its end and collects its output, for tests.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace quellory::testing {
+
+struct ProgramResult {
+    int exitCode = -1;  // -1 when it did not end normally
+    std::string out;
+    std::string err;
+};
+
+ProgramResult RunProgram(const std::string& path, const std::vector<std::string>& args);
+
+// Runs a shell command line (for the reference tools); its exit code.
+int RunShell(const std::string& command);
+
+// The whole file, or "" when it cannot be read.
+std::string ReadFile(const std::string& path);
+
+}  // namespace quellory::testing
