@@ -1,5 +1,6 @@
 #include "negotiation.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "errors.h"
@@ -57,12 +58,19 @@ SourceInfo Movie() {
     return s;
 }
 
-ConversionPlan Plan(const FileFormatDescriptor& format, const SourceInfo& source, const NegotiationRequest& request = {}) {
+using Tweak = std::function<void(NegotiationRequest&)>;
+
+ConversionPlan Plan(const FileFormatDescriptor& format, const SourceInfo& source, const Tweak& tweak = nullptr) {
+    NegotiationRequest request;
+    if (tweak) tweak(request);
     return Negotiate("fake", kEncoders, format, source, request);
 }
 
 TEST(Negotiate, AdjustsBothHalvesThroughTheChosenEncoders) {
-    ConversionPlan plan = Plan(kAvi, Movie(), {.size = FrameSize{320, 240}, .bitRate = 64000});
+    ConversionPlan plan = Plan(kAvi, Movie(), [](NegotiationRequest& r) {
+        r.size = FrameSize{320, 240};
+        r.bitRate = 64000;
+    });
     ASSERT_TRUE(plan.audio && plan.video);
     EXPECT_EQ(plan.audio->encoder->fourcc, FourCC("APCM"));
     EXPECT_TRUE(plan.audio->direct);
@@ -86,7 +94,7 @@ TEST(Negotiate, SuppressesWhatTheSourceLacksOrTheUserDeclines) {
     EXPECT_FALSE(plan.audio);
     EXPECT_EQ(plan.params.suppressAudio, 1);
 
-    plan = Plan(kAvi, Movie(), {.noVideo = true});
+    plan = Plan(kAvi, Movie(), [](NegotiationRequest& r) { r.noVideo = true; });
     EXPECT_FALSE(plan.video);
     EXPECT_EQ(plan.params.suppressVideo, 1);
     EXPECT_EQ(plan.params.suppressAudio, 0);
@@ -95,7 +103,7 @@ TEST(Negotiate, SuppressesWhatTheSourceLacksOrTheUserDeclines) {
 TEST(Negotiate, Ac3GetsAnA52RateAndTheBitRate) {
     SourceInfo source = Movie();
     source.sampleRate = 22050;
-    ConversionPlan plan = Plan(kAc3, source, {.bitRate = 384000});
+    ConversionPlan plan = Plan(kAc3, source, [](NegotiationRequest& r) { r.bitRate = 384000; });
     ASSERT_TRUE(plan.audio);
     EXPECT_FALSE(plan.audio->direct);
     EXPECT_FALSE(plan.video);
@@ -109,7 +117,7 @@ TEST(Negotiate, Ac3GetsAnA52RateAndTheBitRate) {
 
 TEST(Negotiate, ChoosesTheNamedEncoder) {
     try {
-        Plan(kAvi, Movie(), {.audioEncoder = "NOPE"});
+        Plan(kAvi, Movie(), [](NegotiationRequest& r) { r.audioEncoder = "NOPE"; });
         ADD_FAILURE() << "a refusing adjustment was accepted";
     } catch (const ConversionError& error) {
         EXPECT_STREQ(error.what(), "plugin fake: AdjustAudioParams of 'NOPE' refused the audio parameters");
@@ -122,20 +130,20 @@ TEST(Negotiate, ReportsWhatCannotWork) {
     struct Case {
         const FileFormatDescriptor* format;
         SourceInfo source;
-        NegotiationRequest request;
+        Tweak tweak;
         bool usage;
         const char* message;
     };
     const Case cases[] = {
-        {&kAc3, silent, {}, false, "the input has no audio stream, which the file format 'ac3 ' (fake) needs"},
-        {&kAc3, Movie(), {.noAudio = true}, true, "would get no stream: it takes only audio"},
-        {&kAvi, Movie(), {.audioEncoder = "MP3"}, true, "has no audio encoder 'MP3'; it takes 'APCM' 'NOPE'"},
-        {&kAc3, Movie(), {.videoEncoder = "565"}, true, "takes no video, so --video-encoder does not apply"},
-        {&kBroken, Movie(), {}, false, "names the encoder 'GONE', which its encoder table does not hold"},
+        {&kAc3, silent, nullptr, false, "the input has no audio stream, which the file format 'ac3 ' (fake) needs"},
+        {&kAc3, Movie(), [](NegotiationRequest& r) { r.noAudio = true; }, true, "would get no stream: it takes only audio"},
+        {&kAvi, Movie(), [](NegotiationRequest& r) { r.audioEncoder = "MP3"; }, true, "has no audio encoder 'MP3'; it takes 'APCM' 'NOPE'"},
+        {&kAc3, Movie(), [](NegotiationRequest& r) { r.videoEncoder = "565"; }, true, "takes no video, so --video-encoder does not apply"},
+        {&kBroken, Movie(), nullptr, false, "names the encoder 'GONE', which its encoder table does not hold"},
     };
     for (const Case& c : cases) {
         try {
-            Plan(*c.format, c.source, c.request);
+            Plan(*c.format, c.source, c.tweak);
             ADD_FAILURE() << "accepted: " << c.message;
         } catch (const UsageError& error) {
             EXPECT_TRUE(c.usage) << error.what();
