@@ -42,7 +42,7 @@ ProgramResult RunProgram(const std::string& path, const std::vector<std::string>
     posix_spawn_file_actions_adddup2(&actions, err.fd, 2);
     pid_t pid = 0;
     ProgramResult result;
-    if (posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
+    if (posix_spawnp(&pid, path.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
         int status = 0;
         while (waitpid(pid, &status, 0) < 0) {}
         if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);

@@ -12,6 +12,7 @@ struct ProgramResult {
     std::string err;
 };
 
+// `path` without a slash is looked up in PATH.
 ProgramResult RunProgram(const std::string& path, const std::vector<std::string>& args);
 
 // Runs a shell command line (for the reference tools); its exit code.
