@@ -83,7 +83,8 @@ protected:
 
 TEST_F(ConvhostEndToEnd, AviHasRgb565VideoAndImaAudioInStep) {
     REQUIRE_PLUGIN("rgbmovie");
-    for (const char* input : {"av.mp4", "av.mkv"}) {
+    // The IMA ADPCM adjustment keeps 44100 Hz and turns 48000 Hz into 22050.
+    for (auto [input, rate] : {std::pair{"av.mp4", "22050"}, std::pair{"av.mkv", "44100"}}) {
         SCOPED_TRACE(input);
         std::string out = Path(std::string(input) + ".avi");
         ProgramResult r = Convert({Path(input), out});
@@ -96,11 +97,11 @@ TEST_F(ConvhostEndToEnd, AviHasRgb565VideoAndImaAudioInStep) {
         EXPECT_EQ(video["height"], "480");
         EXPECT_EQ(video["r_frame_rate"], "15/1");
         EXPECT_EQ(audio["codec_name"], "adpcm_ima_wav");
-        EXPECT_EQ(audio["sample_rate"], "22050");
+        EXPECT_EQ(audio["sample_rate"], rate);
         EXPECT_EQ(audio["channels"], "2");
         double videoSeconds = Number(video, "duration");
         EXPECT_NEAR(videoSeconds, InputSeconds(input), kAviFrame + 1e-3);
-        EXPECT_NEAR(Number(audio, "duration"), videoSeconds, 0.1);
+        EXPECT_NEAR(DecodedAudioSeconds(out), videoSeconds, 0.1);
         EXPECT_TRUE(Ffmpeg({"-xerror", "-i", out, "-f", "null", "-"})) << "the AVI does not decode cleanly";
     }
 }
@@ -202,7 +203,7 @@ TEST_F(ConvhostEndToEnd, DemoWritesThreeFilesFromTheBuiltInSource) {
     std::string avi = dir + "/demo.avi", ac3 = dir + "/demo.ac3", vob = dir + "/demo.vob";
     EXPECT_EQ(Probe(avi, "v:0")["width"], "640");
     EXPECT_NEAR(Number(Probe(avi, "v:0"), "duration"), 10.0, 0.1);
-    EXPECT_NEAR(Number(Probe(avi, "a:0"), "duration"), 10.0, 0.1);
+    EXPECT_NEAR(DecodedAudioSeconds(avi), 10.0, 0.1);
     EXPECT_NEAR(Number(Probe(ac3, ""), "duration"), 10.0, 0.05);
     EXPECT_EQ(Probe(vob, "v:0")["codec_name"], "mpeg2video");
     EXPECT_EQ(CountStreams(vob, "a"), 1);

@@ -44,9 +44,26 @@ int CountStreams(const std::string& path, const std::string& type) {
     return count;
 }
 
+namespace {
+
+std::string TempName(const char* suffix) {
+    return (std::filesystem::temp_directory_path() / ("convhost-check-" + std::to_string(getpid()) + suffix)).string();
+}
+
+}  // namespace
+
+double DecodedAudioSeconds(const std::string& path) {
+    std::string raw = TempName(".pcm");
+    std::string rate = Probe(path, "a:0")["sample_rate"];
+    double seconds = NAN;
+    if (!rate.empty() && Ffmpeg({"-i", path, "-map", "0:a:0", "-ac", "1", "-f", "s16le", raw}))
+        seconds = double(std::filesystem::file_size(raw)) / 2 / std::atof(rate.c_str());
+    std::filesystem::remove(raw);
+    return seconds;
+}
+
 std::vector<uint8_t> DecodeRgb(const std::string& path, int index) {
-    std::string raw = (std::filesystem::temp_directory_path() /
-                       ("convhost-frame-" + std::to_string(getpid()) + ".rgb")).string();
+    std::string raw = TempName(".rgb");
     std::vector<uint8_t> picture;
     if (Ffmpeg({"-i", path, "-vf", "select=eq(n\\," + std::to_string(index) + ")", "-frames:v", "1",
                 "-f", "rawvideo", "-pix_fmt", "rgb24", raw})) {

@@ -21,6 +21,10 @@ std::map<std::string, std::string> Probe(const std::string& path, const std::str
 // How many streams of a type ("v" or "a") ffprobe finds.
 int CountStreams(const std::string& path, const std::string& type);
 
+// Seconds of sound in the file's first audio stream, counted by decoding
+// it (some containers leave the stream's duration to be worked out).
+double DecodedAudioSeconds(const std::string& path);
+
 // Picture `index` of the file's first video stream as packed RGB24.
 std::vector<uint8_t> DecodeRgb(const std::string& path, int index);
 
