@@ -144,8 +144,6 @@ ByteProducer FileBytes(const std::filesystem::path& input, ProgressLine& progres
     return [input, &progress](const std::function<void(std::span<const uint8_t>)>& write) {
         std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(input.c_str(), "rb"), std::fclose);
         if (!in) throw ConversionError("cannot open '" + input.string() + "': " + std::strerror(errno));
-        std::error_code error;
-        double total = double(std::filesystem::file_size(input, error));
         std::vector<uint8_t> block(kCopyBlockBytes);
         double done = 0;
         for (;;) {
@@ -157,7 +155,6 @@ ByteProducer FileBytes(const std::filesystem::path& input, ProgressLine& progres
             if (got < block.size()) break;
         }
         if (std::ferror(in.get())) throw ConversionError("cannot read '" + input.string() + "': " + std::strerror(errno));
-        (void)total;
         progress.Finish();
     };
 }

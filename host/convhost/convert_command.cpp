@@ -24,6 +24,9 @@ void CheckOutputPath(const fs::path& output, const fs::path* input, bool overwri
     if (Utf16ToUtf8(Utf8ToUtf16(name)) != name)
         throw UsageError("the output name '" + name + "' is not valid UTF-8, which the plugins need");
     std::error_code error;
+    fs::path folder = output.parent_path().empty() ? fs::path(".") : output.parent_path();
+    if (!fs::is_directory(folder, error))
+        throw ConversionError("the folder of the output '" + name + "' does not exist");
     fs::file_status status = fs::symlink_status(output, error);
     if (!fs::exists(status)) return;
     if (fs::is_directory(status)) throw ConversionError("the output '" + name + "' is a folder");

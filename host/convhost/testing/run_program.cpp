@@ -1,7 +1,6 @@
 #include "run_program.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
 #include <iterator>
@@ -51,11 +50,6 @@ ProgramResult RunProgram(const std::string& path, const std::vector<std::string>
     result.out = ReadFile(out.name);
     result.err = ReadFile(err.name);
     return result;
-}
-
-int RunShell(const std::string& command) {
-    int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 std::string ReadFile(const std::string& path) {

@@ -15,9 +15,6 @@ struct ProgramResult {
 // `path` without a slash is looked up in PATH.
 ProgramResult RunProgram(const std::string& path, const std::vector<std::string>& args);
 
-// Runs a shell command line (for the reference tools); its exit code.
-int RunShell(const std::string& command);
-
 // The whole file, or "" when it cannot be read.
 std::string ReadFile(const std::string& path);
 
