@@ -22,6 +22,7 @@ ProgressLine::ProgressLine(bool enabled, double total, ProgressUnit unit, std::F
 ProgressLine::~ProgressLine() { Finish(); }
 
 std::string ProgressLine::Format(double done, double total, double elapsedSeconds, ProgressUnit unit) {
+    done = std::max(0.0, done);  // early packets may carry negative times
     char speedText[48];
     double speed = elapsedSeconds > 0 ? done / elapsedSeconds : 0;
     if (unit == ProgressUnit::Bytes)
