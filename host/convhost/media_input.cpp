@@ -164,7 +164,9 @@ void MediaInput::Run(FrameSink& sink, bool wantAudio, bool wantVideo) {
 
 void MediaInput::CheckComplete(const std::vector<double>& streamEnds, Stream* const wanted[2]) const {
     // Demuxers end a cut-off file as if it were complete; the durations its
-    // header promised tell the difference.
+    // header promised tell the difference. A duration guessed from the bit
+    // rate promises nothing.
+    if (input_->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE) return;
     for (int i = 0; i < 2; ++i) {
         if (!wanted[i]) continue;
         const AVStream* s = input_->streams[wanted[i]->index];

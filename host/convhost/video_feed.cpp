@@ -84,7 +84,12 @@ std::span<const uint8_t> PictureConverter::Convert(const AVFrame& picture) {
                                              AVPixelFormat(picture.format), width_, height_, AV_PIX_FMT_RGB24,
                                              kScaleFlags, nullptr, nullptr, nullptr));
         if (!toTarget_) toTarget_ = MakeScaler(picture, AV_PIX_FMT_RGB24, width_, height_);
-        SetColour(toTarget_.get(), space, full, SWS_CS_ITU601, true);
+        // Setting the matrix rebuilds the scaler's tables: only on a change.
+        ColourKey key{picture.width, picture.height, picture.format, space, full};
+        if (!(key == colourKey_)) {
+            SetColour(toTarget_.get(), space, full, SWS_CS_ITU601, true);
+            colourKey_ = key;
+        }
         sws_scale(toTarget_.get(), picture.data, picture.linesize, 0, picture.height, rgb_->data, rgb_->linesize);
         if (!toYuv_) {
             // The same bytes read as BGR: red and blue exchange places.

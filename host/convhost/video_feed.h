@@ -41,6 +41,13 @@ private:
     ChromaMode mode_;
     SwsPtr toTarget_;   // picture -> RGB (swap) or -> YUV 4:2:0 (raw), scaled
     SwsPtr toYuv_;      // swap only: exchanged RGB -> YUV 4:2:0
+    struct ColourKey {  // a new scaler comes with a new source size or format
+        int width = 0, height = 0, format = -1;
+        int space = -1;
+        bool full = false;
+        bool operator==(const ColourKey&) const = default;
+    };
+    ColourKey colourKey_;  // the matrix toTarget_ was last given
     FramePtr rgb_;
     FramePtr yuv_;
     std::vector<uint8_t> packed_;
