@@ -3,6 +3,7 @@
 #include <fstream>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "testing/run_program.h"
 
@@ -111,7 +112,14 @@ TEST_F(ConvhostProgram, BadInputAndUsageLeaveNoOutput) {
         {{"-f", "NONE", input_.string(), Out("a.fake")}, 2, "offers the file format 'NONE'"},
         {{input_.string()}, 2, "an input and an output file are needed"},
     };
-    for (const Case& c : cases) {
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    // Permissions bind everyone but root.
+    if (geteuid() != 0) {
+        std::ofstream(Out("locked.wav")) << ReadFile(input_.string());
+        fs::permissions(Out("locked.wav"), fs::perms::none);
+        all.push_back({{Out("locked.wav"), Out("a.fake")}, 1, "cannot open '" + Out("locked.wav") + "': Permission denied"});
+    }
+    for (const Case& c : all) {
         ProgramResult r = Run(c.args);
         EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
         EXPECT_THAT(r.err, HasSubstr(c.message));
