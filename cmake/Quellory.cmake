@@ -49,3 +49,11 @@ function(quellory_add_test name)
     LABELS "${ARG_LABELS}"
     TIMEOUT ${ARG_TIMEOUT})
 endfunction()
+
+# quellory_add_exports_test(<target> <symbol>...)
+# A test that the target's shared object exports exactly these symbols.
+function(quellory_add_exports_test target)
+  add_test(NAME ${target}_exports
+    COMMAND ${CMAKE_COMMAND} -DLIBRARY=$<TARGET_FILE:${target}> "-DEXPECTED=${ARGN}"
+            -P ${PROJECT_SOURCE_DIR}/cmake/check_exports.cmake)
+endfunction()
