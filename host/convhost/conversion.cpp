@@ -11,6 +11,7 @@
 
 #include "audio_feed.h"
 #include "errors.h"
+#include "interruption.h"
 #include "plugin_library.h"
 #include "plugin_output.h"
 
@@ -147,6 +148,7 @@ ByteProducer FileBytes(const std::filesystem::path& input, ProgressLine& progres
         std::vector<uint8_t> block(kCopyBlockBytes);
         double done = 0;
         for (;;) {
+            StopIfInterrupted();
             std::size_t got = std::fread(block.data(), 1, block.size(), in.get());
             if (got > 0) write({block.data(), got});
             done += double(got);

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <numbers>
 
+#include "interruption.h"
+
 extern "C" {
 #include <libavutil/channel_layout.h>
 }
@@ -82,6 +84,7 @@ void DemoSource::Run(FrameSink& sink, bool wantAudio, bool wantVideo) {
     int64_t frameIndex = 0, sampleIndex = 0;
     bool videoLeft = wantVideo, audioLeft = wantAudio;
     while (videoLeft || audioLeft) {
+        StopIfInterrupted();
         double videoTime = double(frameIndex) * frameSeconds;
         double audioTime = double(sampleIndex) / kSampleRate;
         if (videoLeft && (!audioLeft || videoTime <= audioTime)) {

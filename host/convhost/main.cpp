@@ -10,12 +10,14 @@ extern "C" {
 
 #include "commands.h"
 #include "errors.h"
+#include "interruption.h"
 
 using namespace quellory::convhost;
 
 int main(int argc, char** argv) {
     // FFmpeg's own chatter stays out of the way; its errors still show.
     av_log_set_level(AV_LOG_ERROR);
+    CatchInterruptions();
     try {
         Options options = ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
         switch (options.mode) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "errors.h"
+#include "interruption.h"
 
 extern "C" {
 #include <libavutil/channel_layout.h>
@@ -127,6 +128,7 @@ void MediaInput::Run(FrameSink& sink, bool wantAudio, bool wantVideo) {
     int decodeErrors = 0;
 
     for (;;) {
+        StopIfInterrupted();
         int result = av_read_frame(input_.get(), packet.get());
         if (result == AVERROR_EOF) break;
         if (result < 0) Fail("cannot read", result);
