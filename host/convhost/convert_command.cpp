@@ -55,6 +55,9 @@ int RunConvert(const Options& options) {
         Negotiate(PluginName(*choice.plugin), choice.plugin->encoders(), *choice.format, input.Info(), request);
 
     bool copy = plan.video && plan.video->encoder->fourcc == kStreamCopyEncoder;
+    if (copy && options.size)
+        throw UsageError("--size cannot be used with the file format '" + host::FourCCText(choice.format->fourcc) +
+                         "' (" + plan.pluginName + "): it stores the input's bytes unchanged");
     if (copy) {
         std::error_code error;
         ProgressLine progress(!options.quiet, double(fs::file_size(options.input, error)), ProgressUnit::Bytes);

@@ -111,6 +111,7 @@ TEST_F(ConvhostProgram, BadInputAndUsageLeaveNoOutput) {
         {{input_.string(), Out("a.xyz")}, 2, "writes '.xyz' files; name a file format with -f"},
         {{"-f", "NONE", input_.string(), Out("a.fake")}, 2, "offers the file format 'NONE'"},
         {{input_.string()}, 2, "an input and an output file are needed"},
+        {{"--size", "320x240", input_.string(), Out("a.fake")}, 2, "--size cannot be used with the file format 'FAKE'"},
     };
     std::vector<Case> all(std::begin(cases), std::end(cases));
     // Permissions bind everyone but root.
