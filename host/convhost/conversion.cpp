@@ -89,6 +89,7 @@ public:
                 total = (total + unit - 1) / unit * unit;
             }
             audio_->Finish(std::max(total, audio_->FramesProduced()));
+            if (encoder_) encoder_->CheckProducedOutput();
             result.audioFrames = audio_->FramesProduced();
         }
         return result;

@@ -81,6 +81,14 @@ TEST_F(ConvhostProgram, SlotFailuresNameThePluginTheSlotAndThePartialFile) {
     EXPECT_EQ(fs::file_size(Out("short-write.fake")), 2u * 1048576 - 1);
 }
 
+TEST_F(ConvhostProgram, AnEncoderThatYieldsNothingIsAFailure) {
+    ProgramResult r = Run({input_.string(), Out("silent.mute")});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_THAT(r.err, HasSubstr("plugin fake_plugin: Encode of 'SLNT' turned 98304 bytes of sound into nothing; "
+                                 "it may not take 48000 Hz, 1 channel at 192000 bit/s"));
+    EXPECT_THAT(r.err, HasSubstr("partial output kept in '" + Out("silent.mute") + "'"));
+}
+
 TEST_F(ConvhostProgram, RefusesToReplaceFilesUnlessTold) {
     std::ofstream(Out("old.fake")) << "keep me";
     ProgramResult r = Run({input_.string(), Out("old.fake")});

@@ -17,6 +17,7 @@ using namespace quellory::convhost;
 int main(int argc, char** argv) {
     // FFmpeg's own chatter stays out of the way; its errors still show.
     av_log_set_level(AV_LOG_ERROR);
+    av_log_set_flags(AV_LOG_SKIP_REPEATED);
     CatchInterruptions();
     try {
         Options options = ParseOptions(std::vector<std::string>(argv + 1, argv + argc));

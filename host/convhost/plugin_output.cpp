@@ -61,7 +61,7 @@ void PluginOutputFile::Write(WriteSlot slot, const char* slotName, std::span<con
 
 PluginEncoderStream::PluginEncoderStream(std::string pluginName, const EncoderDescriptor& encoder,
                                          const MediaParams& params)
-    : pluginName_(std::move(pluginName)), encoder_(encoder) {
+    : pluginName_(std::move(pluginName)), encoder_(encoder), audio_(params.audio) {
     // The encoder's result (100 for AC-3) carries no meaning for the host.
     encoder_.Open(0, &params);
     open_ = true;
@@ -83,7 +83,19 @@ std::span<const uint8_t> PluginEncoderStream::Encode(std::span<const uint8_t> pc
     if (produced < 0 || std::size_t(produced) > capacity)
         throw ConversionError("plugin " + pluginName_ + ": Encode of '" + host::FourCCText(encoder_.fourcc) +
                               "' returned " + std::to_string(produced) + " bytes");
+    fedBytes_ += pcm.size();
+    producedBytes_ += std::size_t(produced);
+    if (fedBytes_ >= uint64_t(audio_.sampleRate) * audio_.channels * 2) CheckProducedOutput();
     return {output_.data(), std::size_t(produced)};
+}
+
+void PluginEncoderStream::CheckProducedOutput() const {
+    if (fedBytes_ == 0 || producedBytes_ > 0) return;
+    throw ConversionError("plugin " + pluginName_ + ": Encode of '" + host::FourCCText(encoder_.fourcc) +
+                          "' turned " + std::to_string(fedBytes_) + " bytes of sound into nothing; it may not take " +
+                          std::to_string(audio_.sampleRate) + " Hz, " + std::to_string(audio_.channels) +
+                          (audio_.channels == 1 ? " channel" : " channels") + " at " + std::to_string(audio_.bitRate) +
+                          " bit/s (see --bitrate)");
 }
 
 void PluginEncoderStream::Close() {

@@ -47,8 +47,11 @@ public:
     ~PluginEncoderStream();
 
     // Feeds PCM; returns the encoded bytes this call produced (may be none),
-    // valid until the next call.
+    // valid until the next call. An encoder that has turned a second of
+    // sound (or, at the end, the whole stream) into nothing has failed:
+    // that throws ConversionError rather than leave an empty file.
     std::span<const uint8_t> Encode(std::span<const uint8_t> pcm);
+    void CheckProducedOutput() const;
 
     // The encoder's own block in bytes from GetOutput, 0 when it has none;
     // the end of a stream is padded to it so that no input is dropped.
@@ -60,6 +63,9 @@ private:
     std::string pluginName_;
     const EncoderDescriptor& encoder_;
     std::vector<uint8_t> output_;
+    AudioParams audio_;
+    uint64_t fedBytes_ = 0;
+    uint64_t producedBytes_ = 0;
     int32_t blockBytes_ = 0;
     bool open_ = false;
 };

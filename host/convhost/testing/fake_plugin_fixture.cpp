@@ -2,7 +2,8 @@
 // reports each failure. Format "FAKE" (".fake") stores what WriteVideo
 // gets; a path containing "create-fails" makes Create return null after
 // creating the file, one containing "short-write" makes the second write
-// store one byte less.
+// store one byte less. Format "MUTE" (".mute") has an audio encoder with
+// an encoding step that never yields a byte.
 #include <cstdio>
 #include <cstring>
 
@@ -41,12 +42,20 @@ void QUELLORY_SLOT Close(FormatHandle handle, Reserved, Reserved) {
     delete out;
 }
 
+int32_t QUELLORY_SLOT OpenSilent(Reserved, const MediaParams*) { return 100; }
+int32_t QUELLORY_SLOT EncodeNothing(Reserved, const void*, int32_t, void*, Reserved, Reserved, Reserved) { return 0; }
+void QUELLORY_SLOT CloseSilent(Reserved) {}
+
 const EncoderDescriptor kEncoders[] = {
     {FourCC("SCPY"), u"Copy", u"Copy", kVideoEncoder, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    {FourCC("SLNT"), u"Silent", u"Silent", kAudioEncoder, OpenSilent, EncodeNothing, CloseSilent, nullptr, nullptr,
+     nullptr, nullptr},
     {}};
 const EncoderRef kVideoList[] = {{FourCC("SCPY"), 1}, {}};
+const EncoderRef kAudioList[] = {{FourCC("SLNT"), 0}, {}};
 const FileFormatDescriptor kFormats[] = {
     {FourCC("FAKE"), u".fake", u"Fake", u"Fails on request", nullptr, kVideoList, Create, nullptr, WriteVideo, Close, 0},
+    {FourCC("MUTE"), u".mute", u"Mute", u"Encodes nothing", kAudioList, nullptr, Create, WriteVideo, nullptr, Close, 0},
     {}};
 
 }  // namespace
