@@ -72,10 +72,10 @@ public:
         ConversionResult result;
         double end = std::max(video_ ? video_->EndSeconds() : 0.0, audio_ ? audio_->EndSeconds() : 0.0);
         if (video_) {
-            // Enough frames to cover the longer stream; the audio is then
-            // brought to exactly the length of the video.
+            // The frame count nearest the longer stream's length; the audio
+            // is then brought to the length of the video.
             double rate = video_->frameRate();
-            int64_t frames = std::max<int64_t>(video_->FramesWritten(), int64_t(std::ceil(end * rate - 1e-3)));
+            int64_t frames = std::max<int64_t>({video_->FramesWritten(), std::llround(end * rate), end > 0 ? 1 : 0});
             video_->Finish(frames);
             result.videoFrames = video_->FramesWritten();
             if (result.videoFrames == 0) std::cerr << "convhost: warning: the input's video yielded no pictures\n";
