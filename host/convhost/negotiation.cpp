@@ -88,10 +88,19 @@ ConversionPlan Negotiate(const std::string& pluginName, std::span<const EncoderD
     if (request.noAudio || (!copy && !source.hasAudio)) audio.reset();
     if (request.noVideo || (!copy && !source.hasVideo)) video.reset();
     if (!audio && !video) {
-        std::string what = format.videoEncoders ? (format.audioEncoders ? "audio or video" : "video") : "audio";
-        if (request.noAudio || request.noVideo)
-            throw UsageError("the file format " + formatName + " would get no stream: it takes only " + what);
-        throw ConversionError("the input has no " + what + " stream, which the file format " + formatName +
+        bool takesAudio = format.audioEncoders, takesVideo = format.videoEncoders;
+        auto reason = [&](const std::string& kind, bool takes, bool declined) {
+            if (!takes) return "it takes no " + kind;
+            if (declined) return "--no-" + kind + " leaves out the " + kind;
+            return "the input has no " + kind;
+        };
+        if ((takesAudio && request.noAudio) || (takesVideo && request.noVideo))
+            throw UsageError("the file format " + formatName + " would get no stream: " +
+                             reason("audio", takesAudio, request.noAudio) + " and " +
+                             reason("video", takesVideo, request.noVideo));
+        std::string what = takesAudio && takesVideo ? "neither audio nor video" : takesAudio ? "no audio" : "no video";
+        std::string needs = takesAudio && takesVideo ? "one of which" : "which";
+        throw ConversionError("the input has " + what + " stream, " + needs + " the file format " + formatName +
                               " needs");
     }
 

@@ -136,7 +136,10 @@ TEST(Negotiate, ReportsWhatCannotWork) {
     };
     const Case cases[] = {
         {&kAc3, silent, nullptr, false, "the input has no audio stream, which the file format 'ac3 ' (fake) needs"},
-        {&kAc3, Movie(), [](NegotiationRequest& r) { r.noAudio = true; }, true, "would get no stream: it takes only audio"},
+        {&kAc3, Movie(), [](NegotiationRequest& r) { r.noAudio = true; }, true,
+         "would get no stream: --no-audio leaves out the audio and it takes no video"},
+        {&kAvi, silent, [](NegotiationRequest& r) { r.noVideo = true; }, true,
+         "would get no stream: the input has no audio and --no-video leaves out the video"},
         {&kAvi, Movie(), [](NegotiationRequest& r) { r.audioEncoder = "MP3"; }, true, "has no audio encoder 'MP3'; it takes 'APCM' 'NOPE'"},
         {&kAc3, Movie(), [](NegotiationRequest& r) { r.videoEncoder = "565"; }, true, "takes no video, so --video-encoder does not apply"},
         {&kBroken, Movie(), nullptr, false, "names the encoder 'GONE', which its encoder table does not hold"},
