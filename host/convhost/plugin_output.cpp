@@ -11,7 +11,7 @@ namespace {
 
 // An encoder's call yields at most one frame per 1536 samples of the
 // narrowest input (mono), each at most 3840 bytes (the largest A/52 frame);
-// besides this call's bytes up to one block of six channels may be staged.
+// besides this call's bytes up to one block of eight channels may be staged.
 constexpr std::size_t kMaxFrameBytes = 3840;
 constexpr std::size_t kMinBlockBytes = 1536 * 2;
 constexpr std::size_t kMaxStagedBytes = 1536 * 2 * 8;
@@ -26,12 +26,16 @@ PluginOutputFile::PluginOutputFile(std::string pluginName, const FileFormatDescr
                                    const std::filesystem::path& path, const MediaParams& params)
     : pluginName_(std::move(pluginName)), format_(format), path_(path) {
     std::u16string widePath = Utf8ToUtf16(path.string());
+    std::error_code error;
+    auto before = std::filesystem::last_write_time(path_, error);
+    bool existed = !error;
     handle_ = format_.Create(widePath.c_str(), &params);
     if (!handle_) {
         std::string text = "plugin " + pluginName_ + ": Create of '" + host::FourCCText(format_.fourcc) +
                            "' returned no handle for '" + path_.string() + "'";
-        std::error_code error;
-        if (std::filesystem::exists(path_, error)) text += "; partial output kept in '" + path_.string() + "'";
+        // Name the file only when the failed Create made or touched it.
+        auto after = std::filesystem::last_write_time(path_, error);
+        if (!error && (!existed || after != before)) text += "; partial output kept in '" + path_.string() + "'";
         throw ConversionError(text);
     }
 }
