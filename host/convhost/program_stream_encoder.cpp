@@ -52,9 +52,11 @@ public:
             c.pix_fmt = AV_PIX_FMT_YUV420P;
             c.time_base = av_inv_q(av_d2q(info.frameRate, 100000));
             c.framerate = av_inv_q(c.time_base);
+            // Within DVD-Video's limits: at most 9.8 Mbit/s, a 224 KiB
+            // decoder buffer, a key frame every half second.
             c.bit_rate = 6000000;
             c.rc_max_rate = 8000000;
-            c.rc_buffer_size = 1835008;
+            c.rc_buffer_size = 224 * 1024 * 8;
             c.gop_size = 15;
             c.max_b_frames = 2;
         });
