@@ -1,0 +1,23 @@
+// The three things convhost does, each returning its exit code or throwing
+// UsageError / ConversionError.
+#pragma once
+
+#include "options.h"
+
+namespace quellory::convhost {
+
+class PluginCatalog;
+
+int RunList(const Options& options);
+int RunConvert(const Options& options);
+int RunDemo(const Options& options);
+
+// The catalog of --plugins or the default folder; load failures are
+// reported on standard error by name.
+PluginCatalog LoadCatalog(const Options& options);
+
+// Refuses an output that exists (unless -y), that is the input itself,
+// or whose name cannot pass the contract's UTF-16 path unchanged.
+void CheckOutputPath(const std::filesystem::path& output, const std::filesystem::path* input, bool overwrite);
+
+}  // namespace quellory::convhost

@@ -1,0 +1,165 @@
+#include "conversion.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <memory>
+#include <numeric>
+#include <optional>
+
+#include "audio_feed.h"
+#include "errors.h"
+#include "interruption.h"
+#include "plugin_library.h"
+#include "plugin_output.h"
+
+namespace quellory::convhost {
+namespace {
+
+constexpr FourCC kAc3Encoder{"AC3 "};
+constexpr int64_t kAc3FrameSamples = 1536;
+constexpr std::size_t kCopyBlockBytes = 1 << 20;
+
+// Runs `body`; a failure after the file exists closes it and says where
+// the partial output is.
+template <class Body>
+void KeepingPartialOutput(PluginOutputFile& file, const std::function<void()>& closeEncoder, Body&& body) {
+    try {
+        body();
+    } catch (const ConversionError& failure) {
+        if (closeEncoder) closeEncoder();
+        file.Close();
+        throw ConversionError(std::string(failure.what()) + "; partial output kept in '" + file.path().string() + "'");
+    }
+}
+
+// Sample frames the end of an encoded stream is padded to, so that the
+// encoder's last, partial block is not dropped.
+int64_t PaddingUnit(const PluginEncoderStream* encoder, const EncoderDescriptor& descriptor, int channels) {
+    int64_t unit = 1;
+    if (encoder && encoder->BlockBytes() > 0 && encoder->BlockBytes() % (2 * channels) == 0)
+        unit = encoder->BlockBytes() / (2 * channels);
+    if (descriptor.fourcc == kAc3Encoder) unit = std::lcm(unit, kAc3FrameSamples);
+    return unit;
+}
+
+class ConversionSink : public FrameSink {
+public:
+    ConversionSink(const ConversionPlan& plan, PluginOutputFile& file, PluginEncoderStream* encoder,
+                   ChromaMode chroma, ProgressLine& progress)
+        : plan_(plan), file_(file), encoder_(encoder), progress_(progress) {
+        const MediaParams& p = plan.params;
+        if (plan.video)
+            video_.emplace(p.video.width, p.video.height, p.video.frameRate, chroma,
+                           [this](std::span<const uint8_t> frame) { file_.WriteVideo(frame); });
+        if (plan.audio)
+            audio_.emplace(p.audio.sampleRate, p.audio.channels, [this](std::span<const uint8_t> pcm) {
+                file_.WriteAudio(encoder_ ? encoder_->Encode(pcm) : pcm);
+            });
+    }
+
+    void OnVideoFrame(const AVFrame& frame, double seconds, double duration) override {
+        if (video_) video_->Push(frame, seconds, duration);
+    }
+    void OnAudioFrame(const AVFrame& frame, double seconds) override {
+        if (audio_) audio_->Push(frame, seconds);
+    }
+    void OnProgress(double seconds) override { progress_.Update(seconds); }
+
+    ConversionResult Finish() {
+        ConversionResult result;
+        double end = std::max(video_ ? video_->EndSeconds() : 0.0, audio_ ? audio_->EndSeconds() : 0.0);
+        if (video_) {
+            // The frame count nearest the longer stream's length; the audio
+            // is then brought to the length of the video.
+            double rate = video_->frameRate();
+            int64_t frames = std::max<int64_t>({video_->FramesWritten(), std::llround(end * rate), end > 0 ? 1 : 0});
+            video_->Finish(frames);
+            result.videoFrames = video_->FramesWritten();
+            if (result.videoFrames == 0) std::cerr << "convhost: warning: the input's video yielded no pictures\n";
+        }
+        if (audio_) {
+            int64_t total = audio_->FramesProduced();
+            if (video_) {
+                total = std::llround(double(result.videoFrames) / video_->frameRate() * audio_->sampleRate());
+            } else if (total > 0) {
+                int64_t unit = PaddingUnit(encoder_, *plan_.audio->encoder, audio_->channels());
+                total = (total + unit - 1) / unit * unit;
+            }
+            audio_->Finish(std::max(total, audio_->FramesProduced()));
+            if (encoder_) encoder_->CheckProducedOutput();
+            result.audioFrames = audio_->FramesProduced();
+        }
+        return result;
+    }
+
+private:
+    const ConversionPlan& plan_;
+    PluginOutputFile& file_;
+    PluginEncoderStream* encoder_;
+    ProgressLine& progress_;
+    std::optional<VideoFeed> video_;
+    std::optional<AudioFeed> audio_;
+};
+
+}  // namespace
+
+ConversionResult ConvertFrames(const ConversionPlan& plan, FrameSource& source, const std::filesystem::path& output,
+                               ChromaMode chroma, ProgressLine& progress) {
+    PluginOutputFile file(plan.pluginName, *plan.format, output, plan.params);
+    std::unique_ptr<PluginEncoderStream> encoder;
+    ConversionResult result;
+    auto closeEncoder = [&] {
+        if (encoder) encoder->Close();
+    };
+    KeepingPartialOutput(file, closeEncoder, [&] {
+        if (plan.audio && !plan.audio->direct)
+            encoder = std::make_unique<PluginEncoderStream>(plan.pluginName, *plan.audio->encoder, plan.params);
+        ConversionSink sink(plan, file, encoder.get(), chroma, progress);
+        source.Run(sink, plan.audio.has_value(), plan.video.has_value());
+        result = sink.Finish();
+    });
+    // The encoder's stream ends before the file it wrote into.
+    closeEncoder();
+    file.Close();
+    progress.Finish();
+    return result;
+}
+
+ConversionResult CopyBytes(const ConversionPlan& plan, const std::filesystem::path& output,
+                           const ByteProducer& produce) {
+    PluginOutputFile file(plan.pluginName, *plan.format, output, plan.params);
+    ConversionResult result;
+    KeepingPartialOutput(file, nullptr, [&] {
+        produce([&](std::span<const uint8_t> block) {
+            file.WriteVideo(block);
+            result.copiedBytes += block.size();
+        });
+    });
+    file.Close();
+    return result;
+}
+
+ByteProducer FileBytes(const std::filesystem::path& input, ProgressLine& progress) {
+    return [input, &progress](const std::function<void(std::span<const uint8_t>)>& write) {
+        std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(input.c_str(), "rb"), std::fclose);
+        if (!in) throw ConversionError("cannot open '" + input.string() + "': " + std::strerror(errno));
+        std::vector<uint8_t> block(kCopyBlockBytes);
+        double done = 0;
+        for (;;) {
+            StopIfInterrupted();
+            std::size_t got = std::fread(block.data(), 1, block.size(), in.get());
+            if (got > 0) write({block.data(), got});
+            done += double(got);
+            // The progress line counts bytes here; a "second" is a byte.
+            progress.Update(done);
+            if (got < block.size()) break;
+        }
+        if (std::ferror(in.get())) throw ConversionError("cannot read '" + input.string() + "': " + std::strerror(errno));
+        progress.Finish();
+    };
+}
+
+}  // namespace quellory::convhost

@@ -1,0 +1,151 @@
+// The program as a user runs it, over a plugin that fails on request.
+#include <filesystem>
+#include <fstream>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "testing/run_program.h"
+
+namespace fs = std::filesystem;
+using quellory::testing::ProgramResult;
+using quellory::testing::ReadFile;
+using quellory::testing::RunProgram;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+namespace {
+
+// A mono 16-bit WAV file of the given length, written by hand.
+void WriteWav(const fs::path& path, int samples) {
+    std::ofstream out(path, std::ios::binary);
+    auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+    out.write("RIFF", 4);
+    u32(36 + 2 * samples);
+    out.write("WAVEfmt ", 8);
+    u32(16), u16(1), u16(1), u32(48000), u32(96000), u16(2), u16(16);
+    out.write("data", 4);
+    u32(2 * samples);
+    for (int i = 0; i < samples; ++i) u16(uint16_t(i * 37));
+}
+
+class ConvhostProgram : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("convhost-program-" + std::to_string(getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        input_ = dir_ / "in.wav";
+        WriteWav(input_, 1 << 20);  // 2 MiB: more than one copy block
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    ProgramResult Run(std::vector<std::string> args) {
+        args.insert(args.begin(), {"--plugins", FAKE_PLUGIN_DIR, "-q"});
+        return RunProgram(CONVHOST_PATH, args);
+    }
+    std::string Out(const char* name) const { return (dir_ / name).string(); }
+
+    fs::path dir_, input_;
+};
+
+TEST_F(ConvhostProgram, ListsPluginsAndNamesTheOneThatDidNotLoad) {
+    ProgramResult r = Run({"--list"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_THAT(r.out, HasSubstr("FAKE  .fake  Fake - Fails on request"));
+    EXPECT_THAT(r.out, HasSubstr("video encoders: 'SCPY' (direct)"));
+    EXPECT_THAT(r.out, HasSubstr("SCPY  video  direct 1  Copy - Copy"));
+    EXPECT_THAT(r.out, HasSubstr("not loaded: broken.so: "));
+}
+
+TEST_F(ConvhostProgram, CopiesBytesUnchangedAndSkipsABrokenLibrary) {
+    ProgramResult r = Run({input_.string(), Out("copy.fake")});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_THAT(r.err, HasSubstr("skipping plugin 'broken.so'"));
+    EXPECT_EQ(ReadFile(Out("copy.fake")), ReadFile(input_.string()));
+}
+
+TEST_F(ConvhostProgram, SlotFailuresNameThePluginTheSlotAndThePartialFile) {
+    ProgramResult r = Run({input_.string(), Out("create-fails.fake")});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_THAT(r.err, HasSubstr("plugin fake_plugin: Create of 'FAKE' returned no handle for '" +
+                                 Out("create-fails.fake") + "'; partial output kept in '" +
+                                 Out("create-fails.fake") + "'"));
+
+    r = Run({input_.string(), Out("short-write.fake")});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_THAT(r.err, HasSubstr("plugin fake_plugin: WriteVideo stored 1048575 of 1048576 bytes in '" +
+                                 Out("short-write.fake") + "'; partial output kept in '" +
+                                 Out("short-write.fake") + "'"));
+    EXPECT_EQ(fs::file_size(Out("short-write.fake")), 2u * 1048576 - 1);
+}
+
+TEST_F(ConvhostProgram, AnEncoderThatYieldsNothingIsAFailure) {
+    ProgramResult r = Run({input_.string(), Out("silent.mute")});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_THAT(r.err, HasSubstr("plugin fake_plugin: Encode of 'SLNT' turned 98304 bytes of sound into nothing; "
+                                 "it may not take 48000 Hz, 1 channel at 192000 bit/s"));
+    EXPECT_THAT(r.err, HasSubstr("partial output kept in '" + Out("silent.mute") + "'"));
+}
+
+TEST_F(ConvhostProgram, RefusesToReplaceFilesUnlessTold) {
+    std::ofstream(Out("old.fake")) << "keep me";
+    ProgramResult r = Run({input_.string(), Out("old.fake")});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_THAT(r.err, HasSubstr("the output '" + Out("old.fake") + "' exists; use -y to replace it"));
+    EXPECT_EQ(ReadFile(Out("old.fake")), "keep me");
+
+    r = Run({"-y", input_.string(), Out("old.fake")});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+
+    // Not even -y lets the output overwrite the input it is reading.
+    r = Run({"-y", "-f", "FAKE", input_.string(), input_.string()});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_THAT(r.err, HasSubstr("is the input file itself"));
+    EXPECT_EQ(fs::file_size(input_), 44u + 2 * (1 << 20));
+}
+
+TEST_F(ConvhostProgram, BadInputAndUsageLeaveNoOutput) {
+    std::ofstream(Out("junk.wav")) << "this is not media";
+    struct Case {
+        std::vector<std::string> args;
+        int exitCode;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{Out("missing.wav"), Out("a.fake")}, 1, "cannot open '" + Out("missing.wav") + "': No such file or directory"},
+        {{Out("junk.wav"), Out("a.fake")}, 1, "cannot open '" + Out("junk.wav") + "': Invalid data"},
+        {{input_.string(), Out("a.xyz")}, 2, "writes '.xyz' files; name a file format with -f"},
+        {{"-f", "NONE", input_.string(), Out("a.fake")}, 2, "offers the file format 'NONE'"},
+        {{input_.string()}, 2, "an input and an output file are needed"},
+        {{"--size", "320x240", input_.string(), Out("a.fake")}, 2, "--size cannot be used with the file format 'FAKE'"},
+    };
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    // Permissions bind everyone but root.
+    if (geteuid() != 0) {
+        std::ofstream(Out("locked.wav")) << ReadFile(input_.string());
+        fs::permissions(Out("locked.wav"), fs::perms::none);
+        all.push_back({{Out("locked.wav"), Out("a.fake")}, 1, "cannot open '" + Out("locked.wav") + "': Permission denied"});
+    }
+    for (const Case& c : all) {
+        ProgramResult r = Run(c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+        EXPECT_THAT(r.err, HasSubstr(c.message));
+        if (c.exitCode == 2) {
+            EXPECT_THAT(r.err, HasSubstr("Try 'convhost --help'"));
+        }
+        EXPECT_FALSE(fs::exists(Out("a.fake")));
+        EXPECT_FALSE(fs::exists(Out("a.xyz")));
+    }
+}
+
+TEST_F(ConvhostProgram, HelpShowsExamples) {
+    ProgramResult r = RunProgram(CONVHOST_PATH, {"--help"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_THAT(r.out, HasSubstr("Usage: convhost [options] INPUT OUTPUT"));
+    EXPECT_THAT(r.out, HasSubstr("Examples:"));
+    EXPECT_THAT(r.err, Not(HasSubstr("convhost:")));
+}
+
+}  // namespace

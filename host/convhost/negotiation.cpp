@@ -1,0 +1,152 @@
+#include "negotiation.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "errors.h"
+#include "plugin_catalog.h"
+#include "plugin_library.h"
+
+namespace quellory::convhost {
+namespace {
+
+using host::FourCCText;
+
+// The sample rates of ATSC A/52; the AC-3 encoder takes no others, and its
+// adjustment slot leaves the rate as it is, so the host picks the nearest.
+constexpr FourCC kAc3Encoder{"AC3 "};
+constexpr int kAc3Rates[] = {48000, 44100, 32000};
+constexpr int kAc3MaxChannels = 6;
+
+int NearestAc3Rate(int rate) {
+    return *std::min_element(std::begin(kAc3Rates), std::end(kAc3Rates),
+                             [rate](int a, int b) { return std::abs(a - rate) < std::abs(b - rate); });
+}
+
+// Picks the entry of a format's list: the one named on the command line,
+// else the first.
+std::optional<StreamPlan> ChooseEncoder(const std::string& pluginName,
+                                        std::span<const EncoderDescriptor> encoders,
+                                        const FileFormatDescriptor& format, const EncoderRef* list,
+                                        const std::optional<std::string>& wanted, const char* kind) {
+    auto refs = host::EncoderRefs(list);
+    std::string formatName = "'" + FourCCText(format.fourcc) + "' (" + pluginName + ")";
+    if (refs.empty()) {
+        if (wanted)
+            throw UsageError("the file format " + formatName + " takes no " + kind +
+                             ", so --" + kind + "-encoder does not apply");
+        return std::nullopt;
+    }
+    const EncoderRef* chosen = &refs.front();
+    if (wanted) {
+        FourCC code = FourCCFromText(*wanted);
+        auto it = std::find_if(refs.begin(), refs.end(), [code](const EncoderRef& r) { return r.fourcc == code; });
+        if (it == refs.end()) {
+            std::string names;
+            for (const auto& ref : refs) names += " '" + FourCCText(ref.fourcc) + "'";
+            throw UsageError("the file format " + formatName + " has no " + kind + " encoder '" + *wanted +
+                             "'; it takes" + names);
+        }
+        chosen = &*it;
+    }
+    auto encoder = std::find_if(encoders.begin(), encoders.end(),
+                                [&](const EncoderDescriptor& e) { return e.fourcc == chosen->fourcc; });
+    if (encoder == encoders.end())
+        throw ConversionError("plugin " + pluginName + ": the file format " + formatName +
+                              " names the encoder '" + FourCCText(chosen->fourcc) +
+                              "', which its encoder table does not hold");
+    StreamPlan plan{&*encoder, chosen->direct != 0};
+    if (!plan.direct && (!encoder->Open || !encoder->Encode || !encoder->Close))
+        throw ConversionError("plugin " + pluginName + ": the encoder '" + FourCCText(encoder->fourcc) +
+                              "' has an encoding step but no Open, Encode or Close slot");
+    return plan;
+}
+
+}  // namespace
+
+ConversionPlan Negotiate(const std::string& pluginName, std::span<const EncoderDescriptor> encoders,
+                         const FileFormatDescriptor& format, const SourceInfo& source,
+                         const NegotiationRequest& request) {
+    ConversionPlan plan;
+    plan.pluginName = pluginName;
+    plan.format = &format;
+    std::string formatName = "'" + FourCCText(format.fourcc) + "' (" + pluginName + ")";
+
+    auto audio = ChooseEncoder(pluginName, encoders, format, format.audioEncoders, request.audioEncoder, "audio");
+    auto video = ChooseEncoder(pluginName, encoders, format, format.videoEncoders, request.videoEncoder, "video");
+    if (audio && !format.WriteAudio)
+        throw ConversionError("plugin " + pluginName + ": the file format " + formatName +
+                              " lists audio encoders but has no WriteAudio slot");
+    if (video && !format.WriteVideo)
+        throw ConversionError("plugin " + pluginName + ": the file format " + formatName +
+                              " lists video encoders but has no WriteVideo slot");
+    if (!format.Create || !format.Close)
+        throw ConversionError("plugin " + pluginName + ": the file format " + formatName +
+                              " has no Create or Close slot");
+
+    bool copy = video && video->encoder->fourcc == kStreamCopyEncoder;
+    if (request.noAudio || (!copy && !source.hasAudio)) audio.reset();
+    if (request.noVideo || (!copy && !source.hasVideo)) video.reset();
+    if (!audio && !video) {
+        bool takesAudio = format.audioEncoders, takesVideo = format.videoEncoders;
+        auto reason = [&](const std::string& kind, bool takes, bool declined) {
+            if (!takes) return "it takes no " + kind;
+            if (declined) return "--no-" + kind + " leaves out the " + kind;
+            return "the input has no " + kind;
+        };
+        if ((takesAudio && request.noAudio) || (takesVideo && request.noVideo))
+            throw UsageError("the file format " + formatName + " would get no stream: " +
+                             reason("audio", takesAudio, request.noAudio) + " and " +
+                             reason("video", takesVideo, request.noVideo));
+        std::string what = takesAudio && takesVideo ? "neither audio nor video" : takesAudio ? "no audio" : "no video";
+        std::string needs = takesAudio && takesVideo ? "one of which" : "which";
+        throw ConversionError("the input has " + what + " stream, " + needs + " the file format " + formatName +
+                              " needs");
+    }
+
+    MediaParams& params = plan.params;
+    params.suppressAudio = audio ? 0 : 1;
+    params.suppressVideo = video ? 0 : 1;
+
+    VideoParams& v = params.video;
+    v.width = request.size ? request.size->width : source.width;
+    v.height = request.size ? request.size->height : source.height;
+    v.frameRate = source.frameRate;
+    if (video) {
+        v.fourcc = video->encoder->fourcc;
+        if (video->encoder->AdjustVideoParams && !video->encoder->AdjustVideoParams(&v))
+            throw ConversionError("plugin " + pluginName + ": AdjustVideoParams of '" +
+                                  FourCCText(video->encoder->fourcc) + "' refused the video parameters");
+        if (!copy && (v.width <= 0 || v.height <= 0 || !(v.frameRate > 0) || !std::isfinite(v.frameRate)))
+            throw ConversionError("plugin " + pluginName + ": the video parameters after AdjustVideoParams (" +
+                                  std::to_string(v.width) + "x" + std::to_string(v.height) + ", " +
+                                  std::to_string(v.frameRate) + " fps) cannot be produced");
+    }
+
+    AudioParams& a = params.audio;
+    a.sampleRate = source.sampleRate;
+    a.channels = source.channels;
+    a.bitRate = request.bitRate;
+    a.bitsPerSample = 16;
+    if (audio) {
+        a.fourcc = audio->encoder->fourcc;
+        if (a.fourcc == kAc3Encoder) {
+            a.sampleRate = NearestAc3Rate(a.sampleRate);
+            a.channels = std::clamp(a.channels, 1, kAc3MaxChannels);
+        }
+        if (audio->encoder->AdjustAudioParams && !audio->encoder->AdjustAudioParams(&a))
+            throw ConversionError("plugin " + pluginName + ": AdjustAudioParams of '" +
+                                  FourCCText(audio->encoder->fourcc) + "' refused the audio parameters");
+        if (a.sampleRate <= 0 || a.channels <= 0 || a.channels > 8 || a.bitsPerSample != 16)
+            throw ConversionError("plugin " + pluginName + ": the audio parameters after AdjustAudioParams (" +
+                                  std::to_string(a.sampleRate) + " Hz, " + std::to_string(a.channels) +
+                                  " channels, " + std::to_string(a.bitsPerSample) +
+                                  " bits) cannot be produced");
+    }
+
+    plan.audio = audio;
+    plan.video = video;
+    return plan;
+}
+
+}  // namespace quellory::convhost

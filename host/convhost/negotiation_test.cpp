@@ -1,0 +1,162 @@
+#include "negotiation.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+
+#include "errors.h"
+
+namespace quellory::convhost {
+namespace {
+
+// Stand-ins for a plugin's tables: an AVI-like format with adjustments and
+// two audio encoders, and an AC-3-like audio-only format.
+int32_t QUELLORY_SLOT AdjustPcm(AudioParams* a) {
+    if (!a) return 0;
+    a->fourcc = FourCC("APCM");
+    a->sampleRate = 22050;
+    a->channels = 2;
+    return 1;
+}
+int32_t QUELLORY_SLOT AdjustVideo(VideoParams* v) {
+    if (!v) return 0;
+    v->fourcc = FourCC("565 ");
+    if (v->frameRate >= 15) v->frameRate = 15;
+    return 1;
+}
+int32_t QUELLORY_SLOT Refuse(AudioParams*) { return 0; }
+int32_t QUELLORY_SLOT Keep(AudioParams*) { return 1; }
+int32_t QUELLORY_SLOT Open(Reserved, const MediaParams*) { return 100; }
+int32_t QUELLORY_SLOT Encode(Reserved, const void*, int32_t, void*, Reserved, Reserved, Reserved) { return 0; }
+void QUELLORY_SLOT CloseEncoder(Reserved) {}
+FormatHandle QUELLORY_SLOT Create(const char16_t*, const MediaParams*) { return nullptr; }
+int32_t QUELLORY_SLOT Write(FormatHandle, const void*, int32_t, Reserved) { return 0; }
+void QUELLORY_SLOT Close(FormatHandle, Reserved, Reserved) {}
+
+const EncoderDescriptor kEncoders[] = {
+    {FourCC("APCM"), u"", u"", kAudioEncoder, nullptr, nullptr, nullptr, nullptr, nullptr, AdjustPcm, nullptr},
+    {FourCC("NOPE"), u"", u"", kAudioEncoder, nullptr, nullptr, nullptr, nullptr, nullptr, Refuse, nullptr},
+    {FourCC("565 "), u"", u"", kVideoEncoder, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, AdjustVideo},
+    {FourCC("AC3 "), u"", u"", kAudioEncoder, Open, Encode, CloseEncoder, nullptr, nullptr, Keep, nullptr},
+};
+const EncoderRef kAviAudio[] = {{FourCC("APCM"), 1}, {FourCC("NOPE"), 1}, {}};
+const EncoderRef kAviVideo[] = {{FourCC("565 "), 1}, {}};
+const EncoderRef kAc3Audio[] = {{FourCC("AC3 "), 0}, {}};
+const EncoderRef kMissingAudio[] = {{FourCC("GONE"), 1}, {}};
+
+const FileFormatDescriptor kAvi{FourCC("ZAVI"), u".avi", u"", u"", kAviAudio, kAviVideo, Create, Write, Write, Close, 0};
+const FileFormatDescriptor kAc3{FourCC("ac3 "), u".ac3", u"", u"", kAc3Audio, nullptr, Create, Write, nullptr, Close, 0};
+const FileFormatDescriptor kBroken{FourCC("BRKN"), u".brk", u"", u"", kMissingAudio, nullptr, Create, Write, nullptr, Close, 0};
+
+SourceInfo Movie() {
+    SourceInfo s;
+    s.hasVideo = s.hasAudio = true;
+    s.width = 640;
+    s.height = 480;
+    s.frameRate = 30000.0 / 1001;
+    s.sampleRate = 48000;
+    s.channels = 6;
+    return s;
+}
+
+using Tweak = std::function<void(NegotiationRequest&)>;
+
+ConversionPlan Plan(const FileFormatDescriptor& format, const SourceInfo& source, const Tweak& tweak = nullptr) {
+    NegotiationRequest request;
+    if (tweak) tweak(request);
+    return Negotiate("fake", kEncoders, format, source, request);
+}
+
+TEST(Negotiate, AdjustsBothHalvesThroughTheChosenEncoders) {
+    ConversionPlan plan = Plan(kAvi, Movie(), [](NegotiationRequest& r) {
+        r.size = FrameSize{320, 240};
+        r.bitRate = 64000;
+    });
+    ASSERT_TRUE(plan.audio && plan.video);
+    EXPECT_EQ(plan.audio->encoder->fourcc, FourCC("APCM"));
+    EXPECT_TRUE(plan.audio->direct);
+    const MediaParams& p = plan.params;
+    EXPECT_EQ(p.video.fourcc, FourCC("565 "));
+    EXPECT_EQ(p.video.width, 320);
+    EXPECT_EQ(p.video.height, 240);
+    EXPECT_EQ(p.video.frameRate, 15.0);
+    EXPECT_EQ(p.audio.fourcc, FourCC("APCM"));
+    EXPECT_EQ(p.audio.sampleRate, 22050);
+    EXPECT_EQ(p.audio.channels, 2);
+    EXPECT_EQ(p.audio.bitsPerSample, 16);
+    EXPECT_EQ(p.suppressAudio, 0);
+    EXPECT_EQ(p.suppressVideo, 0);
+}
+
+TEST(Negotiate, SuppressesWhatTheSourceLacksOrTheUserDeclines) {
+    SourceInfo silent = Movie();
+    silent.hasAudio = false;
+    ConversionPlan plan = Plan(kAvi, silent);
+    EXPECT_FALSE(plan.audio);
+    EXPECT_EQ(plan.params.suppressAudio, 1);
+
+    plan = Plan(kAvi, Movie(), [](NegotiationRequest& r) { r.noVideo = true; });
+    EXPECT_FALSE(plan.video);
+    EXPECT_EQ(plan.params.suppressVideo, 1);
+    EXPECT_EQ(plan.params.suppressAudio, 0);
+}
+
+TEST(Negotiate, Ac3GetsAnA52RateAndTheBitRate) {
+    SourceInfo source = Movie();
+    source.sampleRate = 22050;
+    ConversionPlan plan = Plan(kAc3, source, [](NegotiationRequest& r) { r.bitRate = 384000; });
+    ASSERT_TRUE(plan.audio);
+    EXPECT_FALSE(plan.audio->direct);
+    EXPECT_FALSE(plan.video);
+    EXPECT_EQ(plan.params.suppressVideo, 1);
+    EXPECT_EQ(plan.params.audio.sampleRate, 32000);
+    EXPECT_EQ(plan.params.audio.channels, 6);
+    EXPECT_EQ(plan.params.audio.bitRate, 384000);
+    source.sampleRate = 44100;
+    EXPECT_EQ(Plan(kAc3, source).params.audio.sampleRate, 44100);
+}
+
+TEST(Negotiate, ChoosesTheNamedEncoder) {
+    try {
+        Plan(kAvi, Movie(), [](NegotiationRequest& r) { r.audioEncoder = "NOPE"; });
+        ADD_FAILURE() << "a refusing adjustment was accepted";
+    } catch (const ConversionError& error) {
+        EXPECT_STREQ(error.what(), "plugin fake: AdjustAudioParams of 'NOPE' refused the audio parameters");
+    }
+}
+
+TEST(Negotiate, ReportsWhatCannotWork) {
+    SourceInfo silent = Movie();
+    silent.hasAudio = false;
+    struct Case {
+        const FileFormatDescriptor* format;
+        SourceInfo source;
+        Tweak tweak;
+        bool usage;
+        const char* message;
+    };
+    const Case cases[] = {
+        {&kAc3, silent, nullptr, false, "the input has no audio stream, which the file format 'ac3 ' (fake) needs"},
+        {&kAc3, Movie(), [](NegotiationRequest& r) { r.noAudio = true; }, true,
+         "would get no stream: --no-audio leaves out the audio and it takes no video"},
+        {&kAvi, silent, [](NegotiationRequest& r) { r.noVideo = true; }, true,
+         "would get no stream: the input has no audio and --no-video leaves out the video"},
+        {&kAvi, Movie(), [](NegotiationRequest& r) { r.audioEncoder = "MP3"; }, true, "has no audio encoder 'MP3'; it takes 'APCM' 'NOPE'"},
+        {&kAc3, Movie(), [](NegotiationRequest& r) { r.videoEncoder = "565"; }, true, "takes no video, so --video-encoder does not apply"},
+        {&kBroken, Movie(), nullptr, false, "names the encoder 'GONE', which its encoder table does not hold"},
+    };
+    for (const Case& c : cases) {
+        try {
+            Plan(*c.format, c.source, c.tweak);
+            ADD_FAILURE() << "accepted: " << c.message;
+        } catch (const UsageError& error) {
+            EXPECT_TRUE(c.usage) << error.what();
+            EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
+        } catch (const ConversionError& error) {
+            EXPECT_FALSE(c.usage) << error.what();
+            EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
+        }
+    }
+}
+
+}  // namespace
+}  // namespace quellory::convhost

@@ -1,0 +1,88 @@
+#include "media_check.h"
+
+#include <cmath>
+#include <filesystem>
+#include <sstream>
+#include <unistd.h>
+
+#include "testing/run_program.h"
+
+namespace quellory::testing {
+
+bool HaveFfmpeg() {
+    return RunProgram("ffmpeg", {"-version"}).exitCode == 0 && RunProgram("ffprobe", {"-version"}).exitCode == 0;
+}
+
+bool Ffmpeg(const std::vector<std::string>& args) {
+    std::vector<std::string> all{"-nostdin", "-v", "error", "-y"};
+    all.insert(all.end(), args.begin(), args.end());
+    return RunProgram("ffmpeg", all).exitCode == 0;
+}
+
+std::map<std::string, std::string> Probe(const std::string& path, const std::string& stream) {
+    std::vector<std::string> args{"-v", "error", "-of", "default=noprint_wrappers=1"};
+    if (stream.empty()) {
+        args.insert(args.end(), {"-show_format"});
+    } else {
+        args.insert(args.end(), {"-select_streams", stream, "-show_streams"});
+    }
+    args.push_back(path);
+    std::map<std::string, std::string> entries;
+    std::istringstream lines(RunProgram("ffprobe", args).out);
+    for (std::string line; std::getline(lines, line);) {
+        auto equals = line.find('=');
+        if (equals != std::string::npos) entries.emplace(line.substr(0, equals), line.substr(equals + 1));
+    }
+    return entries;
+}
+
+int CountStreams(const std::string& path, const std::string& type) {
+    std::string out = RunProgram("ffprobe", {"-v", "error", "-select_streams", type, "-show_entries",
+                                             "stream=index", "-of", "csv=p=0", path}).out;
+    int count = 0;
+    for (char c : out) count += c == '\n';
+    return count;
+}
+
+namespace {
+
+std::string TempName(const char* suffix) {
+    return (std::filesystem::temp_directory_path() / ("convhost-check-" + std::to_string(getpid()) + suffix)).string();
+}
+
+}  // namespace
+
+double DecodedAudioSeconds(const std::string& path) {
+    std::string raw = TempName(".pcm");
+    std::string rate = Probe(path, "a:0")["sample_rate"];
+    double seconds = NAN;
+    if (!rate.empty() && Ffmpeg({"-i", path, "-map", "0:a:0", "-ac", "1", "-f", "s16le", raw}))
+        seconds = double(std::filesystem::file_size(raw)) / 2 / std::atof(rate.c_str());
+    std::filesystem::remove(raw);
+    return seconds;
+}
+
+std::vector<uint8_t> DecodeRgb(const std::string& path, int index) {
+    std::string raw = TempName(".rgb");
+    std::vector<uint8_t> picture;
+    if (Ffmpeg({"-i", path, "-vf", "select=eq(n\\," + std::to_string(index) + ")", "-frames:v", "1",
+                "-f", "rawvideo", "-pix_fmt", "rgb24", raw})) {
+        std::string bytes = ReadFile(raw);
+        picture.assign(bytes.begin(), bytes.end());
+    }
+    std::filesystem::remove(raw);
+    return picture;
+}
+
+double Psnr(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    if (a.size() != b.size() || a.empty()) return 0;
+    double sum = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        double d = double(a[i]) - double(b[i]);
+        sum += d * d;
+    }
+    double mse = sum / double(a.size());
+    return mse == 0 ? INFINITY : 10 * std::log10(255.0 * 255.0 / mse);
+}
+
+}  // namespace quellory::testing
