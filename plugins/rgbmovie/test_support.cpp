@@ -1,5 +1,6 @@
 #include "test_support.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
@@ -217,6 +218,84 @@ const RiffNode* FindChild(const RiffNode& parent, const std::string& idOrType) {
     for (const auto& child : parent.children)
         if (child.id == idOrType || (!child.type.empty() && child.type == idOrType)) return &child;
     return nullptr;
+}
+
+PluginSlots LoadPluginSlots(const std::string& modulePath) {
+    PluginSlots slots;
+    void* module = ::dlopen(modulePath.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!module) return slots;
+    auto get = reinterpret_cast<GetFileFormatsFn>(::dlsym(module, "GetFileFormats"));
+    if (!get) return slots;
+    const FileFormatDescriptor& format = get()[0];
+    slots.Create = format.Create;
+    slots.WriteAudio = format.WriteAudio;
+    slots.WriteVideo = format.WriteVideo;
+    slots.Close = format.Close;
+    return slots;  // the module stays loaded for the rest of the test run
+}
+
+int64_t Movie::audioFrames() const {
+    const int samplesPerBlock = sampleRate >= 44100 ? 2041 : sampleRate >= 22050 ? 1017 : 505;
+    const int64_t total = int64_t(pcm.size()) / channels;
+    return total / samplesPerBlock * samplesPerBlock;
+}
+
+bool WriteMovie(Movie& movie, const std::filesystem::path& path, const PluginSlots* slots,
+                uint64_t riffSplit) {
+    MediaParams params = AdjustedParams(movie.width, movie.height, movie.fps, movie.sampleRate,
+                                        movie.channels);
+    params.suppressAudio = !movie.audio;
+    const std::u16string name = path.u16string();
+    void* handle = slots ? slots->Create(name.c_str(), &params)
+                         : CreateWriter(name.c_str(), &params, riffSplit);
+    if (!handle) return false;
+    auto writeVideo = [&](const void* data, int32_t bytes) {
+        return slots ? slots->WriteVideo(handle, data, bytes, 0)
+                     : WriteVideoFrame(static_cast<AviWriter*>(handle), data, bytes);
+    };
+    auto writeAudio = [&](const void* data, int32_t bytes) {
+        return slots ? slots->WriteAudio(handle, data, bytes, 0)
+                     : WriteAudioData(static_cast<AviWriter*>(handle), data, bytes);
+    };
+    if (movie.audio)
+        movie.pcm = SweepWithNoise(movie.sampleRate, movie.channels, movie.frames / movie.fps, 0.8);
+    std::size_t fed = 0;
+    bool ok = true;
+    for (int i = 0; i < movie.frames; ++i) {
+        movie.pictures.push_back(TestPicture(movie.width, movie.height, i));
+        const auto& picture = movie.pictures.back();
+        ok &= writeVideo(picture.data(), int32_t(picture.size())) == int32_t(picture.size());
+        if (!movie.audio) continue;
+        const std::size_t until = std::size_t(double(i + 1) / movie.frames * movie.pcm.size()) &
+                                  ~std::size_t(movie.channels - 1);
+        const int32_t bytes = int32_t(2 * (until - fed));
+        ok &= writeAudio(&movie.pcm[fed], bytes) == bytes;
+        fed = until;
+    }
+    if (slots) slots->Close(handle, 0, 0);
+    else CloseWriter(static_cast<AviWriter*>(handle));
+    return ok;
+}
+
+std::vector<std::map<std::string, std::string>> ProbeStreams(const std::filesystem::path& file) {
+    const auto result = RunProgram(
+        {"ffprobe", "-v", "error", "-show_entries",
+         "stream=index,codec_type,codec_name,width,height,pix_fmt,r_frame_rate,time_base,"
+         "duration_ts,nb_frames,sample_rate,channels,bits_per_sample,duration",
+         "-of", "default=noprint_wrappers=1", file.string()});
+    std::vector<std::map<std::string, std::string>> streams;
+    std::size_t at = 0;
+    while (at < result.output.size()) {
+        const std::size_t end = result.output.find('\n', at);
+        const std::string line = result.output.substr(at, end - at);
+        at = end == std::string::npos ? result.output.size() : end + 1;
+        const std::size_t equals = line.find('=');
+        if (equals == std::string::npos) continue;
+        const std::string key = line.substr(0, equals);
+        if (key == "index") streams.emplace_back();
+        if (!streams.empty()) streams.back()[key] = line.substr(equals + 1);
+    }
+    return streams;
 }
 
 std::string DecodeWithFfmpeg(const std::filesystem::path& file, const std::string& select,

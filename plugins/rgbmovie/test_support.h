@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,36 @@ struct RiffNode {
 // The top-level chunks of the file; throws on a malformed structure.
 std::vector<RiffNode> ParseRiff(const std::vector<uint8_t>& file);
 const RiffNode* FindChild(const RiffNode& parent, const std::string& idOrType);
+
+// The "ZAVI" slots of the built plugin module, loaded with dlopen.
+struct PluginSlots {
+    CreateSlot Create = nullptr;
+    WriteSlot WriteAudio = nullptr;
+    WriteSlot WriteVideo = nullptr;
+    FormatCloseSlot Close = nullptr;
+};
+PluginSlots LoadPluginSlots(const std::string& modulePath);
+
+// A movie written the way a host writes one: a frame, then the audio of
+// that frame's duration. Keeps what it fed in for the checks.
+struct Movie {
+    int width = 320, height = 240;
+    double fps = 15.0;
+    int sampleRate = 22050, channels = 2;
+    int frames = 15;
+    bool audio = true;
+    std::vector<std::vector<uint8_t>> pictures;
+    std::vector<int16_t> pcm;
+    // Frames and PCM that actually reached the file (whole blocks).
+    int64_t audioFrames() const;
+};
+// Writes through the plugin's slots when `slots` is given, else through
+// the writer directly with the given RIFF split size.
+bool WriteMovie(Movie& movie, const std::filesystem::path& path, const PluginSlots* slots,
+                uint64_t riffSplit = avi::kDefaultRiffSplit);
+
+// ffprobe's view of each stream, as key=value pairs.
+std::vector<std::map<std::string, std::string>> ProbeStreams(const std::filesystem::path& file);
 
 // The bytes of every ffmpeg-decoded frame of stream `select` ("v:0") in
 // the given raw format.
