@@ -25,8 +25,10 @@ function(quellory_add_plugin name)
     PREFIX ""
     LIBRARY_OUTPUT_DIRECTORY ${QUELLORY_PLUGIN_DIR}
     LINK_DEPENDS ${script}
-    BUILD_RPATH "\$ORIGIN/../lib"
-    INSTALL_RPATH "\$ORIGIN/..")
+    # One RUNPATH for both trees: build/plugins -> build/lib, and
+    # lib/quellory/plugins -> lib/quellory when installed.
+    BUILD_WITH_INSTALL_RPATH ON
+    INSTALL_RPATH "\$ORIGIN/../lib;\$ORIGIN/..")
   install(TARGETS ${name} LIBRARY DESTINATION ${QUELLORY_INSTALL_PLUGINDIR})
   set_property(GLOBAL APPEND PROPERTY QUELLORY_PLUGINS ${name})
 endfunction()
@@ -46,4 +48,12 @@ function(quellory_add_test name)
     ENVIRONMENT "${QUELLORY_TEST_ENV};${ARG_ENVIRONMENT}"
     LABELS "${ARG_LABELS}"
     TIMEOUT ${ARG_TIMEOUT})
+endfunction()
+
+# quellory_add_exports_test(<target> <symbol>...)
+# A test that the target's shared object exports exactly these symbols.
+function(quellory_add_exports_test target)
+  add_test(NAME ${target}_exports
+    COMMAND ${CMAKE_COMMAND} -DLIBRARY=$<TARGET_FILE:${target}> "-DEXPECTED=${ARGN}"
+            -P ${PROJECT_SOURCE_DIR}/cmake/check_exports.cmake)
 endfunction()

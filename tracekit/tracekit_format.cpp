@@ -1,0 +1,229 @@
+// The wide-character printf rules of LogFormat: %s takes a UTF-16 string
+// and %hs a narrow (UTF-8) one; integers, characters and pointers as printf
+// has them. %n is consumed and ignored so it can never write memory.
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "tracekit.h"
+#include "tracekit_internal.h"
+#include "utf16.h"
+
+namespace tracekit {
+namespace {
+
+// Bounds width and precision so a hostile format cannot ask for gigabytes.
+constexpr int kMaxField = int(kMaxTextUnits);
+
+enum class Size { Default, Char, Short, Long, LongLong, SizeT, IntMax, PtrDiff, Pointer };
+
+struct Spec {
+    std::string flags;
+    int width = -1;
+    int precision = -1;
+    Size size = Size::Default;
+};
+
+bool IsFlag(char16_t c) { return c == u'-' || c == u'+' || c == u' ' || c == u'#' || c == u'0'; }
+
+int ReadNumber(const char16_t*& p) {
+    long value = 0;
+    while (*p >= u'0' && *p <= u'9') {
+        value = value * 10 + (*p - u'0');
+        if (value > kMaxField) value = kMaxField;
+        ++p;
+    }
+    return int(value);
+}
+
+void AppendAscii(std::u16string& out, const char* text) {
+    for (; *text; ++text) out += char16_t(static_cast<unsigned char>(*text));
+}
+
+// Pads a finished field to the requested width.
+void AppendPadded(std::u16string& out, std::u16string_view field, const Spec& spec) {
+    const bool left = spec.flags.find('-') != std::string::npos;
+    const std::size_t width = spec.width > 0 ? std::size_t(spec.width) : 0;
+    const std::size_t pad = field.size() < width ? width - field.size() : 0;
+    if (!left) out.append(pad, u' ');
+    out.append(field);
+    if (left) out.append(pad, u' ');
+}
+
+// Integers go through snprintf with a rebuilt narrow specification: the
+// digits, signs, '#' prefixes and zero padding are exactly printf's.
+void AppendInteger(std::u16string& out, const Spec& spec, char conversion, va_list& args) {
+    std::string fmt = "%" + spec.flags;
+    if (spec.width >= 0) fmt += std::to_string(spec.width);
+    if (spec.precision >= 0) fmt += "." + std::to_string(spec.precision);
+    const bool is_signed = conversion == 'd' || conversion == 'i';
+    char buffer[kMaxField + 64];
+    switch (spec.size) {
+        case Size::LongLong:
+        case Size::IntMax: {
+            fmt += "ll";
+            fmt += conversion;
+            long long v = va_arg(args, long long);
+            std::snprintf(buffer, sizeof buffer, fmt.c_str(), v);
+            break;
+        }
+        case Size::Long:
+        case Size::SizeT:
+        case Size::PtrDiff:
+        case Size::Pointer: {
+            // Windows' long is 32 bits; size-like modifiers follow the pointer.
+            if (spec.size == Size::Long) {
+                fmt += conversion;
+                int v = va_arg(args, int);
+                std::snprintf(buffer, sizeof buffer, fmt.c_str(), v);
+            } else {
+                fmt += "j";
+                fmt += conversion;
+                intmax_t v = is_signed ? intmax_t(va_arg(args, intptr_t)) : intmax_t(va_arg(args, uintptr_t));
+                std::snprintf(buffer, sizeof buffer, fmt.c_str(), v);
+            }
+            break;
+        }
+        default: {
+            if (spec.size == Size::Short) fmt += "h";
+            if (spec.size == Size::Char) fmt += "hh";
+            fmt += conversion;
+            int v = va_arg(args, int);
+            std::snprintf(buffer, sizeof buffer, fmt.c_str(), v);
+            break;
+        }
+    }
+    AppendAscii(out, buffer);
+}
+
+void AppendString(std::u16string& out, const Spec& spec, bool narrow, va_list& args) {
+    std::u16string text;
+    if (narrow) {
+        const char* s = va_arg(args, const char*);
+        text = s ? quellory::Utf8ToUtf16(std::string_view(s, spec.precision >= 0 ? strnlen(s, std::size_t(spec.precision)) : std::strlen(s)))
+                 : u"(null)";
+    } else {
+        const char16_t* s = va_arg(args, const char16_t*);
+        if (!s) s = u"(null)";
+        std::size_t n = 0;
+        while (s[n] && (spec.precision < 0 || n < std::size_t(spec.precision))) ++n;
+        text.assign(s, n);
+    }
+    if (spec.precision >= 0 && text.size() > std::size_t(spec.precision)) text.resize(std::size_t(spec.precision));
+    AppendPadded(out, text, spec);
+}
+
+void AppendPointer(std::u16string& out, const Spec& spec, va_list& args) {
+    // Windows prints a pointer as upper-case hex padded to its full width.
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%0*" PRIXPTR, int(sizeof(void*) * 2), uintptr_t(va_arg(args, void*)));
+    std::u16string field;
+    AppendAscii(field, buffer);
+    AppendPadded(out, field, spec);
+}
+
+}  // namespace
+
+void CutToLimit(std::u16string& text) {
+    if (text.size() <= kMaxTextUnits) return;
+    std::size_t end = kMaxTextUnits;
+    if (text[end - 1] >= 0xD800 && text[end - 1] <= 0xDBFF) --end;
+    text.resize(end);
+}
+
+std::u16string FormatWide(const char16_t* format, va_list args_in) {
+    std::u16string out;
+    if (!format) return out;
+    va_list args;
+    va_copy(args, args_in);
+    for (const char16_t* p = format; *p && out.size() <= kMaxTextUnits;) {
+        if (*p != u'%') {
+            out += *p++;
+            continue;
+        }
+        const char16_t* start = p++;
+        Spec spec;
+        while (IsFlag(*p)) spec.flags += char(*p++);
+        if (*p == u'*') {
+            int w = va_arg(args, int);
+            if (w < 0) {
+                spec.flags += '-';
+                w = w == INT32_MIN ? kMaxField : -w;
+            }
+            spec.width = w > kMaxField ? kMaxField : w;
+            ++p;
+        } else {
+            spec.width = *p >= u'0' && *p <= u'9' ? ReadNumber(p) : -1;
+        }
+        if (*p == u'.') {
+            ++p;
+            if (*p == u'*') {
+                int prec = va_arg(args, int);
+                spec.precision = prec < 0 ? -1 : prec > kMaxField ? kMaxField : prec;
+                ++p;
+            } else {
+                spec.precision = ReadNumber(p);
+            }
+        }
+        if (*p == u'h') {
+            ++p;
+            spec.size = Size::Short;
+            if (*p == u'h') spec.size = Size::Char, ++p;
+        } else if (*p == u'l' || *p == u'w') {
+            ++p;
+            spec.size = Size::Long;
+            if (*p == u'l') spec.size = Size::LongLong, ++p;
+        } else if (*p == u'z') {
+            spec.size = Size::SizeT, ++p;
+        } else if (*p == u'j') {
+            spec.size = Size::IntMax, ++p;
+        } else if (*p == u't') {
+            spec.size = Size::PtrDiff, ++p;
+        } else if (*p == u'I') {
+            if (p[1] == u'6' && p[2] == u'4') spec.size = Size::LongLong, p += 3;
+            else if (p[1] == u'3' && p[2] == u'2') spec.size = Size::Default, p += 3;
+            else spec.size = Size::Pointer, ++p;
+        }
+        const char16_t conversion = *p;
+        if (conversion) ++p;
+        switch (conversion) {
+            case u'd': case u'i': case u'u': case u'x': case u'X': case u'o':
+                AppendInteger(out, spec, char(conversion), args);
+                break;
+            case u's':
+                AppendString(out, spec, spec.size == Size::Short || spec.size == Size::Char, args);
+                break;
+            case u'S':  // the opposite width of %s
+                AppendString(out, spec, spec.size != Size::Long, args);
+                break;
+            case u'c': case u'C': {
+                char16_t c = char16_t(va_arg(args, int));
+                bool narrow = conversion == u'C' ? spec.size != Size::Long : spec.size == Size::Short;
+                if (narrow) c = char16_t(static_cast<unsigned char>(c));
+                std::u16string field;
+                if (c) field += c;
+                AppendPadded(out, field, spec);
+                break;
+            }
+            case u'p':
+                AppendPointer(out, spec, args);
+                break;
+            case u'n':
+                (void)va_arg(args, void*);  // never written through
+                break;
+            case u'%':
+                out += u'%';
+                break;
+            default:
+                // An unknown conversion is printed as it stands.
+                out.append(start, p);
+                break;
+        }
+    }
+    va_end(args);
+    CutToLimit(out);
+    return out;
+}
+
+}  // namespace tracekit
