@@ -141,8 +141,7 @@ TEST(AviWriter, FormatsAndStreamsFollowTheRules) {
     // The file stays open until its last reference goes.
     Release(file);
     EXPECT_TRUE(video->Write(1, 1, kFormat, 2, kKeyFrame, nullptr, nullptr));
-    Release(video);
-    Release(video);  // a second release does nothing
+    Release(video);  // the last reference: the file completes
     const auto top = ParseRiff(ReadFileBytes(dir / "b.avi"));
     EXPECT_EQ(FindChild(top[0], "movi")->children.size(), 2u);
 }

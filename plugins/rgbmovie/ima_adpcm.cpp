@@ -24,7 +24,7 @@ constexpr int SamplesPerGroup = 8;
 // The reference reconstruction of a magnitude code: step/8 plus the
 // binary fractions of step that the code's bits select, each shifted down
 // separately (this rounding is what distinguishes it from (2n+1)·step/8).
-inline int Reconstruct(int step, int magnitude) {
+constexpr int Reconstruct(int step, int magnitude) {
     int delta = step >> 3;
     if (magnitude & 4) delta += step;
     if (magnitude & 2) delta += step >> 1;
@@ -34,7 +34,7 @@ inline int Reconstruct(int step, int magnitude) {
 
 inline int ClampSample(int value) { return std::clamp(value, -32768, 32767); }
 
-inline int NextIndex(int index, int nibble) {
+constexpr int NextIndex(int index, int nibble) {
     return std::clamp(index + kIndexAdjust[nibble & 7], 0, kMaxStepIndex);
 }
 
@@ -53,63 +53,105 @@ BlockEncoder::BlockEncoder(int channels, int blockAlign)
       samplesPerBlock_(SamplesPerBlock(blockAlign, channels)),
       nibbles_(std::size_t(channels) * std::size_t(samplesPerBlock_)) {}
 
-int BlockEncoder::EncodeChannel(const int16_t* pcm, int channel, int stepIndex, uint8_t* nibbles,
-                                int64_t* squaredError) const {
-    int predictor = pcm[channel];
-    int64_t error = 0;
-    for (int i = 1; i < samplesPerBlock_; ++i) {
-        const int sample = pcm[i * channels_ + channel];
-        const int step = kStepTable[stepIndex];
-        int difference = sample - predictor;
-        const int sign = difference < 0 ? 8 : 0;
-        if (sign) difference = -difference;
+namespace {
 
-        // Successive approximation picks the interval; the code above it
-        // is tried too because the reference rounding can make it nearer.
-        int magnitude = 0;
-        int rest = difference;
-        if (rest >= step) {
-            magnitude = 4;
-            rest -= step;
-        }
-        if (rest >= step >> 1) {
-            magnitude |= 2;
-            rest -= step >> 1;
-        }
-        if (rest >= step >> 2) magnitude |= 1;
+// Per step index: the reconstruction of each magnitude code, and the sums
+// of neighbouring reconstructions that decide which code is nearest.
+struct QuantizerTables {
+    int32_t reconstruction[kMaxStepIndex + 1][8];
+    int32_t boundary[kMaxStepIndex + 1][8];  // [k]: recon[k - 1] + recon[k]
+    uint8_t nextIndex[kMaxStepIndex + 1][8];
+};
 
-        const int direction = sign ? -1 : 1;
-        int best = ClampSample(predictor + direction * Reconstruct(step, magnitude));
-        if (magnitude < 7) {
-            const int above = ClampSample(predictor + direction * Reconstruct(step, magnitude + 1));
-            if (std::abs(sample - above) < std::abs(sample - best)) {
-                best = above;
-                ++magnitude;
-            }
-        }
-        const int nibble = sign | magnitude;
-        predictor = best;
-        stepIndex = NextIndex(stepIndex, nibble);
-        const int64_t miss = sample - predictor;
-        error += miss * miss;
-        nibbles[i - 1] = uint8_t(nibble);
+constexpr QuantizerTables MakeQuantizerTables() {
+    QuantizerTables t{};
+    for (int i = 0; i <= kMaxStepIndex; ++i) {
+        for (int m = 0; m < 8; ++m) t.reconstruction[i][m] = Reconstruct(kStepTable[i], m);
+        for (int m = 1; m < 8; ++m) t.boundary[i][m] = t.reconstruction[i][m - 1] + t.reconstruction[i][m];
+        for (int m = 0; m < 8; ++m) t.nextIndex[i][m] = uint8_t(NextIndex(i, m));
     }
-    *squaredError = error;
-    return stepIndex;
+    return t;
+}
+
+constexpr QuantizerTables kQuantizer = MakeQuantizerTables();
+
+// Samples that choose the first block's step index: enough to settle it.
+constexpr int kIndexSearchSamples = 64;
+
+}  // namespace
+
+namespace {
+
+struct ChannelState {
+    int predictor;
+    int stepIndex;
+};
+
+// Codes one sample and moves the decoder state the way a decoder will.
+inline int QuantizeSample(ChannelState& state, int sample) {
+    const int difference = sample - state.predictor;
+    const int sign = difference < 0 ? 8 : 0;
+    const int twice = 2 * (sign ? -difference : difference);
+    // The magnitude whose reconstruction is nearest (ties go to the smaller
+    // one), found by halving: the reconstructions increase with the code.
+    const int32_t* boundary = kQuantizer.boundary[state.stepIndex];
+    int magnitude = twice > boundary[4] ? 4 : 0;
+    magnitude += twice > boundary[magnitude + 2] ? 2 : 0;
+    magnitude += twice > boundary[magnitude + 1] ? 1 : 0;
+    const int32_t* reconstruction = kQuantizer.reconstruction[state.stepIndex];
+    const int direction = sign ? -1 : 1;
+    int predicted = ClampSample(state.predictor + direction * reconstruction[magnitude]);
+    // Near the rails the next code up may clamp to a value nearer still.
+    if (magnitude < 7) {
+        const int up = state.predictor + direction * reconstruction[magnitude + 1];
+        if ((up > 32767 || up < -32768) &&
+            std::abs(sample - ClampSample(up)) < std::abs(sample - predicted)) {
+            ++magnitude;
+            predicted = ClampSample(up);
+        }
+    }
+    state.predictor = predicted;
+    state.stepIndex = kQuantizer.nextIndex[state.stepIndex][magnitude];
+    return sign | magnitude;
+}
+
+// Frames 1 .. samples - 1 of every channel; the channels' dependency
+// chains are independent, so coding them side by side overlaps them.
+template <int kChannels>
+void EncodeFrames(const int16_t* pcm, int channels, int samples, ChannelState* state,
+                  uint8_t* nibbles, std::size_t nibbleStride) {
+    const int count = kChannels ? kChannels : channels;
+    for (int i = 1; i < samples; ++i)
+        for (int c = 0; c < count; ++c)
+            nibbles[std::size_t(c) * nibbleStride + std::size_t(i - 1)] =
+                uint8_t(QuantizeSample(state[c], pcm[i * count + c]));
+}
+
+}  // namespace
+
+int64_t BlockEncoder::TrialError(const int16_t* pcm, int channel, int stepIndex, int samples) const {
+    ChannelState state{pcm[channel], stepIndex};
+    int64_t error = 0;
+    for (int i = 1; i < samples; ++i) {
+        const int sample = pcm[i * channels_ + channel];
+        QuantizeSample(state, sample);
+        const int64_t miss = sample - state.predictor;
+        error += miss * miss;
+    }
+    return error;
 }
 
 void BlockEncoder::EncodeBlock(const int16_t* pcm, uint8_t* block) {
-    int64_t unused = 0;
+    ChannelState state[kMaxChannels];
     for (int c = 0; c < channels_; ++c) {
-        uint8_t* nibbles = &nibbles_[std::size_t(c) * std::size_t(samplesPerBlock_)];
         int index = stepIndex_[c];
         if (first_) {
-            // A stream has no history: pick the step index that encodes
-            // this first block best instead of starting from the smallest.
+            // A stream has no history: pick the step index that encodes the
+            // start of this first block best instead of the smallest one.
             int64_t bestError = std::numeric_limits<int64_t>::max();
             for (int candidate = 0; candidate <= kMaxStepIndex; ++candidate) {
-                int64_t error = 0;
-                EncodeChannel(pcm, c, candidate, nibbles, &error);
+                const int64_t error =
+                    TrialError(pcm, c, candidate, std::min(samplesPerBlock_, kIndexSearchSamples));
                 if (error < bestError) {
                     bestError = error;
                     index = candidate;
@@ -120,9 +162,14 @@ void BlockEncoder::EncodeBlock(const int16_t* pcm, uint8_t* block) {
         block[4 * c + 1] = uint8_t(uint16_t(pcm[c]) >> 8);
         block[4 * c + 2] = uint8_t(index);
         block[4 * c + 3] = 0;
-        stepIndex_[c] = EncodeChannel(pcm, c, index, nibbles, &unused);
+        state[c] = {pcm[c], index};
     }
     first_ = false;
+    const std::size_t stride = std::size_t(samplesPerBlock_);
+    if (channels_ == 1) EncodeFrames<1>(pcm, 1, samplesPerBlock_, state, nibbles_.data(), stride);
+    else if (channels_ == 2) EncodeFrames<2>(pcm, 2, samplesPerBlock_, state, nibbles_.data(), stride);
+    else EncodeFrames<0>(pcm, channels_, samplesPerBlock_, state, nibbles_.data(), stride);
+    for (int c = 0; c < channels_; ++c) stepIndex_[c] = state[c].stepIndex;
 
     uint8_t* out = block + 4 * channels_;
     const int groups = (samplesPerBlock_ - 1) / SamplesPerGroup;

@@ -40,8 +40,9 @@ public:
     void EncodeBlock(const int16_t* pcm, uint8_t* block);
 
 private:
-    int EncodeChannel(const int16_t* pcm, int channel, int stepIndex, uint8_t* nibbles,
-                      int64_t* squaredError) const;
+    // Squared error of coding frames 1 .. samples - 1 of one channel from
+    // the given step index.
+    int64_t TrialError(const int16_t* pcm, int channel, int stepIndex, int samples) const;
 
     int channels_;
     int blockAlign_;
