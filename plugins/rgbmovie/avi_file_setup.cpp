@@ -230,6 +230,13 @@ AviWriter* CreateWriter(const char16_t* path, const MediaParams* params, uint64_
         return nullptr;
     }
     FillVideoFormat(writer);
+    // The first frame hands this format over again; giving it now as well
+    // keeps a file closed before any frame readable (readers refuse a
+    // video stream with an empty format).
+    if (writer->videoStream) {
+        const auto format = writer->videoFormat.Serialize();
+        writer->videoStream->SetFormat(0, format.data(), format.size());
+    }
     return writer;
 }
 

@@ -101,6 +101,27 @@ TEST(FfmpegReadsPluginFiles, VideoOnlyAndAudioOnly) {
     ASSERT_TRUE(WriteMovie(videoOnly, dir / "v.avi", &Slots()));
     EXPECT_EQ(ProbeStreams(dir / "v.avi").size(), 1u);
     ExpectFramesDecodeExactly(dir / "v.avi", videoOnly);
+
+    // Audio only, and a video stream that never got a frame: both files
+    // still describe their streams.
+    for (bool suppressVideo : {true, false}) {
+        MediaParams params = AdjustedParams(320, 240, 15, 22050, 2);
+        params.suppressVideo = suppressVideo;
+        const auto path = (dir / "a.avi").u16string();
+        FormatHandle handle = Slots().Create(path.c_str(), &params);
+        ASSERT_NE(handle, nullptr);
+        const auto pcm = SweepWithNoise(22050, 2, 1.0, 0.5);
+        EXPECT_EQ(Slots().WriteAudio(handle, pcm.data(), 88200, 0), 88200);
+        Slots().Close(handle, 0, 0);
+        auto streams = ProbeStreams(dir / "a.avi");
+        ASSERT_EQ(streams.size(), suppressVideo ? 1u : 2u);
+        if (!suppressVideo) {
+            EXPECT_EQ(streams[0]["codec_name"], "rawvideo");
+            EXPECT_EQ(streams[0]["width"], "320");
+        }
+        EXPECT_EQ(streams.back()["codec_name"], "adpcm_ima_wav");
+        EXPECT_EQ(streams.back()["nb_frames"], "21");
+    }
 }
 
 // A small split size gives many RIFF parts; ffmpeg must read all of them
