@@ -1,8 +1,5 @@
 // The plugin's exports: the encoder and file format tables, the two
 // parameter adjustments, and the slots that lead into the AVI writer.
-#include <cmath>
-#include <exception>
-
 #include "avi_writer_state.h"
 #include "parameter_adjustments.h"
 #include "plugin_interface.h"
