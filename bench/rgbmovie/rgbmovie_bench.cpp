@@ -183,9 +183,9 @@ void BM_WriteVideo320x240(benchmark::State& state) {
     const std::u16string path = (g_dir / "rgbmovie-bench.avi").u16string();
     constexpr int kFrames = 300;
     for (auto _ : state) {
-        AviWriter* writer = CreateWriter(path.c_str(), &params);
-        for (int i = 0; i < kFrames; ++i) WriteVideoFrame(writer, p.planes.data(), int32_t(p.planes.size()));
-        CloseWriter(writer);
+        AviWriter* writer = Create(path.c_str(), &params);
+        for (int i = 0; i < kFrames; ++i) WriteVideo(writer, p.planes.data(), int32_t(p.planes.size()));
+        Close(writer);
     }
     std::filesystem::remove(g_dir / "rgbmovie-bench.avi");
     state.SetItemsProcessed(int64_t(state.iterations()) * kFrames);

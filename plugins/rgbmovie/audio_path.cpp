@@ -42,7 +42,7 @@ void CompressAudioBlock(AviWriter* writer, const uint8_t* data, int32_t bytes) {
     }
 }
 
-int32_t WriteAudioData(AviWriter* writer, const void* data, int32_t bytes) {
+int32_t WriteAudio(AviWriter* writer, const void* data, int32_t bytes) {
     if (!writer || !data) return -1;
     if (!writer->audioStream || !writer->acmStream || bytes < 0) return bytes;
     const auto* pcm = static_cast<const uint8_t*>(data);

@@ -48,16 +48,16 @@ TEST(WriteAudio, StagesAndCompressesInWholeBlocks) {
         ScratchDir dir;
         MediaParams params = AdjustedParams(0, 0, 15, 22050, 2);
         params.suppressVideo = 1;
-        AviWriter* writer = CreateWriter((dir / "a.avi").u16string().c_str(), &params);
+        AviWriter* writer = Create((dir / "a.avi").u16string().c_str(), &params);
         ASSERT_NE(writer, nullptr);
         std::vector<uint8_t> pcm(200000, 0x01);
         for (const Step& step : c.steps) {
-            EXPECT_EQ(WriteAudioData(writer, pcm.data(), step.bytes), step.bytes) << c.name;
+            EXPECT_EQ(WriteAudio(writer, pcm.data(), step.bytes), step.bytes) << c.name;
             EXPECT_EQ(writer->pcmStagingFill, step.staged) << c.name;
         }
         const uint32_t written = std::accumulate(c.chunks.begin(), c.chunks.end(), 0u);
         EXPECT_EQ(writer->audioPosition, int32_t(written / 1024)) << c.name;
-        CloseWriter(writer);
+        Close(writer);
         EXPECT_EQ(AudioChunks(dir / "a.avi"), c.chunks) << c.name;
     }
 }
@@ -68,31 +68,31 @@ TEST(WriteAudio, LargeBlocksLoseNoPcm) {
     ScratchDir dir;
     MediaParams params = AdjustedParams(0, 0, 15, 22050, 2);
     params.suppressVideo = 1;
-    AviWriter* writer = CreateWriter((dir / "a.avi").u16string().c_str(), &params);
+    AviWriter* writer = Create((dir / "a.avi").u16string().c_str(), &params);
     std::vector<uint8_t> pcm(100000, 0x01);
     constexpr int kCalls = 12;
-    for (int i = 0; i < kCalls; ++i) WriteAudioData(writer, pcm.data(), 100000);
+    for (int i = 0; i < kCalls; ++i) WriteAudio(writer, pcm.data(), 100000);
     const int64_t consumed = int64_t(writer->audioPosition) * 4068 + writer->pcmStagingFill;
     EXPECT_EQ(consumed, int64_t(kCalls) * 100000);
-    CloseWriter(writer);
+    Close(writer);
 }
 
 TEST(WriteAudio, RejectsNullAndIgnoresWritersWithoutAudio) {
     ScratchDir dir;
     MediaParams params = AdjustedParams(16, 16, 15, 22050, 2);
-    AviWriter* writer = CreateWriter((dir / "a.avi").u16string().c_str(), &params);
+    AviWriter* writer = Create((dir / "a.avi").u16string().c_str(), &params);
     const uint8_t pcm[4096] = {};
-    EXPECT_EQ(WriteAudioData(nullptr, pcm, 4096), -1);
-    EXPECT_EQ(WriteAudioData(writer, nullptr, 4096), -1);
+    EXPECT_EQ(WriteAudio(nullptr, pcm, 4096), -1);
+    EXPECT_EQ(WriteAudio(writer, nullptr, 4096), -1);
     EXPECT_EQ(writer->pcmStagingFill, 0);
     EXPECT_FALSE(writer->pcmStaging);
-    CloseWriter(writer);
+    Close(writer);
 
     params.suppressAudio = 1;
-    writer = CreateWriter((dir / "b.avi").u16string().c_str(), &params);
-    EXPECT_EQ(WriteAudioData(writer, pcm, 4096), 4096);
+    writer = Create((dir / "b.avi").u16string().c_str(), &params);
+    EXPECT_EQ(WriteAudio(writer, pcm, 4096), 4096);
     EXPECT_EQ(writer->audioPosition, 0);
-    CloseWriter(writer);
+    Close(writer);
 }
 
 TEST(WriteAudio, EachWriterStartsWithAnEmptyStage) {
@@ -100,14 +100,14 @@ TEST(WriteAudio, EachWriterStartsWithAnEmptyStage) {
     MediaParams params = AdjustedParams(0, 0, 15, 22050, 2);
     params.suppressVideo = 1;
     const uint8_t pcm[4000] = {};
-    AviWriter* first = CreateWriter((dir / "a.avi").u16string().c_str(), &params);
-    WriteAudioData(first, pcm, 4000);
-    CloseWriter(first);
-    AviWriter* second = CreateWriter((dir / "b.avi").u16string().c_str(), &params);
+    AviWriter* first = Create((dir / "a.avi").u16string().c_str(), &params);
+    WriteAudio(first, pcm, 4000);
+    Close(first);
+    AviWriter* second = Create((dir / "b.avi").u16string().c_str(), &params);
     EXPECT_EQ(second->pcmStagingFill, 0);
-    WriteAudioData(second, pcm, 100);
+    WriteAudio(second, pcm, 100);
     EXPECT_EQ(second->pcmStagingFill, 100);
-    CloseWriter(second);
+    Close(second);
 }
 
 }  // namespace

@@ -189,7 +189,7 @@ void ReleaseWriter(AviWriter* writer) {
     writer->pcmStaging.reset();
 }
 
-AviWriter* CreateWriter(const char16_t* path, const MediaParams* params, uint64_t riffSplit) {
+AviWriter* Create(const char16_t* path, const MediaParams* params, uint64_t riffSplit) {
     if (!path || !params) return nullptr;
     const bool wantVideo = params->suppressVideo == 0;
     const bool wantAudio = params->suppressAudio == 0 && params->audio.fourcc == FourCC("APCM");
@@ -240,7 +240,7 @@ AviWriter* CreateWriter(const char16_t* path, const MediaParams* params, uint64_
     return writer;
 }
 
-void CloseWriter(AviWriter* writer) {
+void Close(AviWriter* writer) {
     if (!writer) return;
     ReleaseWriter(writer);
     delete writer;

@@ -66,17 +66,17 @@ TEST(BuildImaFormat, FillsTheTableRowOrLeavesZeros) {
 
 std::u16string PathOf(const std::filesystem::path& path) { return path.u16string(); }
 
-TEST(CreateWriter, AudioAndVideoStreamsGetTheirHeaders) {
+TEST(Create, AudioAndVideoStreamsGetTheirHeaders) {
     ScratchDir dir;
     const MediaParams params = AdjustedParams(320, 240, 15.0, 8000, 1);
-    AviWriter* writer = CreateWriter(PathOf(dir / "a.avi").c_str(), &params);
+    AviWriter* writer = Create(PathOf(dir / "a.avi").c_str(), &params);
     ASSERT_NE(writer, nullptr);
     EXPECT_TRUE(writer->videoStream && writer->audioStream && writer->acmStream);
     EXPECT_EQ(writer->pcmFormat.nAvgBytesPerSec, 16000u);
     EXPECT_EQ(writer->pcmFormat.nBlockAlign, 2);
     EXPECT_EQ(writer->videoFormat.biSizeImage, 153600u);
     EXPECT_FALSE(writer->rgbFrame || writer->pcmStaging) << "buffers come with the first write";
-    CloseWriter(writer);
+    Close(writer);
 
     const auto bytes = ReadFileBytes(dir / "a.avi");
     const auto top = ParseRiff(bytes);
@@ -101,38 +101,38 @@ TEST(CreateWriter, AudioAndVideoStreamsGetTheirHeaders) {
     EXPECT_EQ(LoadLe16(&bytes[strf->offset + 8 + 18]), 505);
 }
 
-TEST(CreateWriter, SuppressFlagsAndOtherAudioCodes) {
+TEST(Create, SuppressFlagsAndOtherAudioCodes) {
     ScratchDir dir;
     const auto path = PathOf(dir / "s.avi");
     MediaParams params = AdjustedParams(64, 48, 15.0, 22050, 2);
     params.suppressVideo = 1;
-    AviWriter* writer = CreateWriter(path.c_str(), &params);
+    AviWriter* writer = Create(path.c_str(), &params);
     ASSERT_NE(writer, nullptr);
     EXPECT_FALSE(writer->videoStream);
     EXPECT_TRUE(writer->audioStream);
     EXPECT_EQ(writer->videoFormat.biWidth, 64) << "the video format is filled all the same";
     EXPECT_EQ(writer->videoFormat.biSizeImage, 64u * 48u * 2u);
-    CloseWriter(writer);
+    Close(writer);
 
     params = AdjustedParams(64, 48, 15.0, 22050, 2);
     params.audio.fourcc = FourCC("AC3 ");
-    writer = CreateWriter(path.c_str(), &params);
+    writer = Create(path.c_str(), &params);
     ASSERT_NE(writer, nullptr);
     EXPECT_TRUE(writer->videoStream);
     EXPECT_FALSE(writer->audioStream);
-    CloseWriter(writer);
+    Close(writer);
 
     params.suppressVideo = params.suppressAudio = 1;
     params.video.width = params.video.height = 0;  // unused without video
-    writer = CreateWriter(path.c_str(), &params);
+    writer = Create(path.c_str(), &params);
     ASSERT_NE(writer, nullptr);
-    CloseWriter(writer);
+    Close(writer);
     const auto top = ParseRiff(ReadFileBytes(dir / "s.avi"));
     EXPECT_TRUE(FindChild(top[0], "movi"));
-    CloseWriter(nullptr);
+    Close(nullptr);
 }
 
-TEST(CreateWriter, RefusesWhatTheFileCannotHoldAndKeepsTheOldFile) {
+TEST(Create, RefusesWhatTheFileCannotHoldAndKeepsTheOldFile) {
     ScratchDir dir;
     const auto target = dir / "keep.avi";
     testing::WriteFileBytes(target, "old", 3);
@@ -146,21 +146,21 @@ TEST(CreateWriter, RefusesWhatTheFileCannotHoldAndKeepsTheOldFile) {
                  {320, 240, 0.0005, 22050, 2}};
     for (const Case& c : cases) {
         const MediaParams params = AdjustedParams(c.width, c.height, c.fps, c.rate, c.channels);
-        EXPECT_EQ(CreateWriter(path.c_str(), &params), nullptr) << c.width << "x" << c.height;
+        EXPECT_EQ(Create(path.c_str(), &params), nullptr) << c.width << "x" << c.height;
         EXPECT_TRUE(std::filesystem::exists(target));
     }
     const MediaParams params = AdjustedParams(320, 240, 15, 22050, 2);
-    EXPECT_EQ(CreateWriter(nullptr, &params), nullptr);
-    EXPECT_EQ(CreateWriter(path.c_str(), nullptr), nullptr);
+    EXPECT_EQ(Create(nullptr, &params), nullptr);
+    EXPECT_EQ(Create(path.c_str(), nullptr), nullptr);
 
     // A pair outside the IMA table: the codec refuses the zero block size.
     MediaParams odd = params;
     odd.audio.sampleRate = 48000;
-    EXPECT_EQ(CreateWriter(path.c_str(), &odd), nullptr);
+    EXPECT_EQ(Create(path.c_str(), &odd), nullptr);
     EXPECT_FALSE(std::filesystem::exists(target) && std::filesystem::file_size(target) == 3)
         << "the old file went before the set-up failed";
 
-    EXPECT_EQ(CreateWriter(PathOf(dir / "no" / "such.avi").c_str(), &params), nullptr);
+    EXPECT_EQ(Create(PathOf(dir / "no" / "such.avi").c_str(), &params), nullptr);
 }
 
 }  // namespace

@@ -61,15 +61,15 @@ void ReleaseWriter(AviWriter* writer);
 
 // The work of Create and Close. The size at which the file continues in a
 // new RIFF part is a parameter so tests can make multi-RIFF files quickly.
-AviWriter* CreateWriter(const char16_t* path, const MediaParams* params,
+AviWriter* Create(const char16_t* path, const MediaParams* params,
                         uint64_t riffSplit = avi::kDefaultRiffSplit);
-void CloseWriter(AviWriter* writer);
+void Close(AviWriter* writer);
 
 bool EnsureFrameBuffers(AviWriter* writer, int32_t size);
 void FlipRows(int width, const uint8_t* source, int rows, uint8_t* destination);
-int32_t WriteVideoFrame(AviWriter* writer, const void* data, int32_t bytes);
+int32_t WriteVideo(AviWriter* writer, const void* data, int32_t bytes);
 
 void CompressAudioBlock(AviWriter* writer, const uint8_t* data, int32_t bytes);
-int32_t WriteAudioData(AviWriter* writer, const void* data, int32_t bytes);
+int32_t WriteAudio(AviWriter* writer, const void* data, int32_t bytes);
 
 }  // namespace quellory::rgbmovie

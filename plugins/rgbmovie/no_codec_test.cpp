@@ -11,14 +11,14 @@ TEST(CreateWithoutImaCodec, FailsWheneverAudioIsWanted) {
     testing::ScratchDir dir;
     const auto path = (dir / "x.avi").u16string();
     MediaParams params = testing::AdjustedParams(32, 32, 15, 22050, 2);
-    EXPECT_EQ(CreateWriter(path.c_str(), &params), nullptr);
+    EXPECT_EQ(Create(path.c_str(), &params), nullptr);
     params.suppressVideo = 1;
-    EXPECT_EQ(CreateWriter(path.c_str(), &params), nullptr);
+    EXPECT_EQ(Create(path.c_str(), &params), nullptr);
     params.suppressVideo = 0;
     params.suppressAudio = 1;
-    AviWriter* videoOnly = CreateWriter(path.c_str(), &params);
+    AviWriter* videoOnly = Create(path.c_str(), &params);
     EXPECT_NE(videoOnly, nullptr);
-    CloseWriter(videoOnly);
+    Close(videoOnly);
 }
 
 }  // namespace

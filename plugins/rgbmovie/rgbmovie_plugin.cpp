@@ -8,42 +8,42 @@ namespace {
 
 using quellory::rgbmovie::AviWriter;
 
-FormatHandle QUELLORY_SLOT CreateSlot(const char16_t* path, const MediaParams* params) {
+FormatHandle QUELLORY_SLOT ZaviCreate(const char16_t* path, const MediaParams* params) {
     try {
-        return quellory::rgbmovie::CreateWriter(path, params);
+        return quellory::rgbmovie::Create(path, params);
     } catch (...) {
         return nullptr;
     }
 }
 
-int32_t QUELLORY_SLOT WriteAudioSlot(FormatHandle handle, const void* data, int32_t bytes, Reserved) {
+int32_t QUELLORY_SLOT ZaviWriteAudio(FormatHandle handle, const void* data, int32_t bytes, Reserved) {
     try {
-        return quellory::rgbmovie::WriteAudioData(static_cast<AviWriter*>(handle), data, bytes);
+        return quellory::rgbmovie::WriteAudio(static_cast<AviWriter*>(handle), data, bytes);
     } catch (...) {
         return bytes;
     }
 }
 
-int32_t QUELLORY_SLOT WriteVideoSlot(FormatHandle handle, const void* data, int32_t bytes, Reserved) {
+int32_t QUELLORY_SLOT ZaviWriteVideo(FormatHandle handle, const void* data, int32_t bytes, Reserved) {
     try {
-        return quellory::rgbmovie::WriteVideoFrame(static_cast<AviWriter*>(handle), data, bytes);
+        return quellory::rgbmovie::WriteVideo(static_cast<AviWriter*>(handle), data, bytes);
     } catch (...) {
         return bytes;
     }
 }
 
-void QUELLORY_SLOT CloseSlot(FormatHandle handle, Reserved, Reserved) {
+void QUELLORY_SLOT ZaviClose(FormatHandle handle, Reserved, Reserved) {
     try {
-        quellory::rgbmovie::CloseWriter(static_cast<AviWriter*>(handle));
+        quellory::rgbmovie::Close(static_cast<AviWriter*>(handle));
     } catch (...) {
     }
 }
 
-int32_t QUELLORY_SLOT AdjustAudioSlot(AudioParams* audio) {
+int32_t QUELLORY_SLOT ApcmAdjustAudioParams(AudioParams* audio) {
     return quellory::rgbmovie::AdjustImaAudioParams(audio);
 }
 
-int32_t QUELLORY_SLOT AdjustVideoSlot(VideoParams* video) {
+int32_t QUELLORY_SLOT Rgb565AdjustVideoParams(VideoParams* video) {
     return quellory::rgbmovie::AdjustRgb565VideoParams(video);
 }
 
@@ -52,15 +52,15 @@ constexpr EncoderRef kVideoEncoders[] = {{FourCC("565 "), 1}, {}};
 
 const EncoderDescriptor kEncoders[] = {
     {FourCC("APCM"), u"IMA ADPCM", u"IMA ADPCM", kAudioEncoder, nullptr, nullptr, nullptr, nullptr,
-     nullptr, AdjustAudioSlot, nullptr},
+     nullptr, ApcmAdjustAudioParams, nullptr},
     {FourCC("565 "), u"RGB565", u"RGB565 no compress", kVideoEncoder, nullptr, nullptr, nullptr,
-     nullptr, nullptr, nullptr, AdjustVideoSlot},
+     nullptr, nullptr, nullptr, Rgb565AdjustVideoParams},
     {},
 };
 
 const FileFormatDescriptor kFormats[] = {
-    {FourCC("ZAVI"), u".avi", u"AVI", u"Zar Avi", kAudioEncoders, kVideoEncoders, CreateSlot,
-     WriteAudioSlot, WriteVideoSlot, CloseSlot, 0},
+    {FourCC("ZAVI"), u".avi", u"AVI", u"Zar Avi", kAudioEncoders, kVideoEncoders, ZaviCreate,
+     ZaviWriteAudio, ZaviWriteVideo, ZaviClose, 0},
     {},
 };
 

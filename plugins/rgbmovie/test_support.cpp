@@ -247,15 +247,15 @@ bool WriteMovie(Movie& movie, const std::filesystem::path& path, const PluginSlo
     params.suppressAudio = !movie.audio;
     const std::u16string name = path.u16string();
     void* handle = slots ? slots->Create(name.c_str(), &params)
-                         : CreateWriter(name.c_str(), &params, riffSplit);
+                         : Create(name.c_str(), &params, riffSplit);
     if (!handle) return false;
     auto writeVideo = [&](const void* data, int32_t bytes) {
         return slots ? slots->WriteVideo(handle, data, bytes, 0)
-                     : WriteVideoFrame(static_cast<AviWriter*>(handle), data, bytes);
+                     : WriteVideo(static_cast<AviWriter*>(handle), data, bytes);
     };
     auto writeAudio = [&](const void* data, int32_t bytes) {
         return slots ? slots->WriteAudio(handle, data, bytes, 0)
-                     : WriteAudioData(static_cast<AviWriter*>(handle), data, bytes);
+                     : WriteAudio(static_cast<AviWriter*>(handle), data, bytes);
     };
     if (movie.audio)
         movie.pcm = SweepWithNoise(movie.sampleRate, movie.channels, movie.frames / movie.fps, 0.8);
@@ -273,7 +273,7 @@ bool WriteMovie(Movie& movie, const std::filesystem::path& path, const PluginSlo
         fed = until;
     }
     if (slots) slots->Close(handle, 0, 0);
-    else CloseWriter(static_cast<AviWriter*>(handle));
+    else Close(static_cast<AviWriter*>(handle));
     return ok;
 }
 

@@ -29,7 +29,7 @@ void FlipRows(int width, const uint8_t* source, int rows, uint8_t* destination) 
                     source + std::size_t(rows - 1 - i) * rowBytes, rowBytes);
 }
 
-int32_t WriteVideoFrame(AviWriter* writer, const void* data, int32_t bytes) {
+int32_t WriteVideo(AviWriter* writer, const void* data, int32_t bytes) {
     if (!writer || !data) return -1;
     // A writer without video, or a block shorter than one picture: nothing
     // to convert.

@@ -22,15 +22,16 @@ struct VideoFile {
         MediaParams params = AdjustedParams(width, height, 15.0, 22050, 2);
         params.suppressAudio = 1;
         params.suppressVideo = suppressVideo;
-        writer = CreateWriter((dir / "v.avi").u16string().c_str(), &params);
+        writer = Create((dir / "v.avi").u16string().c_str(), &params);
     }
-    std::vector<testing::RiffNode> Close() {
-        CloseWriter(writer);
+    // Closes the writer and parses the finished file.
+    std::vector<testing::RiffNode> Finish() {
+        rgbmovie::Close(writer);
         writer = nullptr;
         bytes = ReadFileBytes(dir / "v.avi");
         return ParseRiff(bytes);
     }
-    ~VideoFile() { CloseWriter(writer); }
+    ~VideoFile() { rgbmovie::Close(writer); }
     std::vector<uint8_t> bytes;
 };
 
@@ -40,13 +41,13 @@ TEST(WriteVideo, StoresOneBottomUpKeyFramePerPicture) {
     const auto picture = TestPicture(320, 240, 1);
     ASSERT_EQ(picture.size(), 115200u);
     for (int i = 0; i < 10; ++i)
-        EXPECT_EQ(WriteVideoFrame(file.writer, picture.data(), 115200), 115200);
+        EXPECT_EQ(WriteVideo(file.writer, picture.data(), 115200), 115200);
     EXPECT_EQ(file.writer->frameCount, 10);
     EXPECT_EQ(file.writer->frameBufferAllocations, 1) << "ten frames of one size, one allocation";
     EXPECT_EQ(file.writer->frameBufferSize, 153600);
 
     const auto expected = testing::ExpectedRgb565(picture, 320, 240);
-    const auto top = file.Close();
+    const auto top = file.Finish();
     const auto* movi = FindChild(top[0], "movi");
     ASSERT_EQ(movi->children.size(), 10u);
     const auto& chunk = movi->children[0];
@@ -76,10 +77,10 @@ TEST(WriteVideo, OddWidthsUsePaddedDibRows) {
     VideoFile file(5, 3);
     const auto picture = TestPicture(5, 3, 2);
     ASSERT_EQ(picture.size(), 15u + 2 * 3 * 2);
-    WriteVideoFrame(file.writer, picture.data(), int32_t(picture.size()));
+    WriteVideo(file.writer, picture.data(), int32_t(picture.size()));
     EXPECT_EQ(file.writer->videoFormat.biSizeImage, 12u * 3u);
     const auto expected = testing::ExpectedRgb565(picture, 5, 3);
-    const auto top = file.Close();
+    const auto top = file.Finish();
     const auto& chunk = FindChild(top[0], "movi")->children.at(0);
     ASSERT_EQ(chunk.size, 36u);
     for (int row = 0; row < 3; ++row) {
@@ -92,16 +93,16 @@ TEST(WriteVideo, OddWidthsUsePaddedDibRows) {
 TEST(WriteVideo, RejectsNullAndDropsWhatItCannotUse) {
     VideoFile file(16, 16);
     const auto picture = TestPicture(16, 16, 3);
-    EXPECT_EQ(WriteVideoFrame(nullptr, picture.data(), 384), -1);
-    EXPECT_EQ(WriteVideoFrame(file.writer, nullptr, 384), -1);
-    EXPECT_EQ(WriteVideoFrame(file.writer, picture.data(), 383), 383) << "short block dropped";
+    EXPECT_EQ(WriteVideo(nullptr, picture.data(), 384), -1);
+    EXPECT_EQ(WriteVideo(file.writer, nullptr, 384), -1);
+    EXPECT_EQ(WriteVideo(file.writer, picture.data(), 383), 383) << "short block dropped";
     EXPECT_EQ(file.writer->frameCount, 0);
     EXPECT_EQ(file.writer->frameBufferAllocations, 0);
-    const auto top = file.Close();
+    const auto top = file.Finish();
     EXPECT_TRUE(FindChild(top[0], "movi")->children.empty());
 
     VideoFile audioOnly(16, 16, true);
-    EXPECT_EQ(WriteVideoFrame(audioOnly.writer, picture.data(), 384), 384);
+    EXPECT_EQ(WriteVideo(audioOnly.writer, picture.data(), 384), 384);
     EXPECT_EQ(audioOnly.writer->frameCount, 0);
 }
 
