@@ -13,6 +13,8 @@
 
 #include "media_formats.h"
 
+static_assert(sizeof(off_t) == 8, "files pass 4 GiB: build with 64-bit file offsets");
+
 namespace quellory::avi {
 
 using rgbmovie::StoreLe16;

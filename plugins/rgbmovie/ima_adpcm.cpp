@@ -181,7 +181,8 @@ void BlockEncoder::EncodeBlock(const int16_t* pcm, uint8_t* block) {
         }
 }
 
-void DecodeBlock(const uint8_t* block, int channels, int blockAlign, int16_t* pcm) {
+void DecodeBlock(const uint8_t* block, int channels, int blockAlign, int16_t* pcm,
+                 std::array<int, kMaxChannels>* endStepIndex) {
     const int samples = SamplesPerBlock(blockAlign, channels);
     for (int c = 0; c < channels; ++c) {
         int predictor = int16_t(uint16_t(block[4 * c] | block[4 * c + 1] << 8));
@@ -197,6 +198,7 @@ void DecodeBlock(const uint8_t* block, int channels, int blockAlign, int16_t* pc
             index = NextIndex(index, nibble);
             pcm[i * channels + c] = int16_t(predictor);
         }
+        if (endStepIndex) (*endStepIndex)[c] = index;
     }
 }
 

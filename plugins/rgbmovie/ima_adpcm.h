@@ -52,8 +52,10 @@ private:
     std::vector<uint8_t> nibbles_;  // one channel's codes before packing
 };
 
-// The reference decoder, used by tests and benchmarks to measure the
-// encoder; decodes one block into samplesPerBlock frames.
-void DecodeBlock(const uint8_t* block, int channels, int blockAlign, int16_t* pcm);
+// The reference decoder, used by tests to check the encoder; decodes one
+// block into samplesPerBlock frames and can report each channel's step
+// index after it.
+void DecodeBlock(const uint8_t* block, int channels, int blockAlign, int16_t* pcm,
+                 std::array<int, kMaxChannels>* endStepIndex = nullptr);
 
 }  // namespace quellory::ima

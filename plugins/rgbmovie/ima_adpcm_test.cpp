@@ -29,6 +29,7 @@ TEST(ImaAdpcm, BlockHeadersHoldFirstSampleAndCarriedStepIndex) {
     const int frames = encoder.samplesPerBlock();
     std::vector<uint8_t> block(1024);
     std::vector<int16_t> decoded(std::size_t(frames) * 2);
+    std::array<int, kMaxChannels> endIndex{};
     for (int b = 0; b < 3; ++b) {
         const int16_t* in = &pcm[std::size_t(b) * frames * 2];
         encoder.EncodeBlock(in, block.data());
@@ -36,8 +37,12 @@ TEST(ImaAdpcm, BlockHeadersHoldFirstSampleAndCarriedStepIndex) {
             EXPECT_EQ(int16_t(block[4 * c] | block[4 * c + 1] << 8), in[c]);
             EXPECT_LE(block[4 * c + 2], kMaxStepIndex);
             EXPECT_EQ(block[4 * c + 3], 0) << "ffmpeg rejects a block otherwise";
+            // A decoder ends a block where the encoder starts the next.
+            if (b > 0) {
+                EXPECT_EQ(block[4 * c + 2], endIndex[c]) << "block " << b;
+            }
         }
-        DecodeBlock(block.data(), 2, 1024, decoded.data());
+        DecodeBlock(block.data(), 2, 1024, decoded.data(), &endIndex);
         EXPECT_GT(SnrDb(std::vector<int16_t>(in, in + decoded.size()), decoded), 15.0);
     }
 }

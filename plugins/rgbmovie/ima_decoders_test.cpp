@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "ima_adpcm.h"
 #include "ima_codec.h"
 #include "test_support.h"
 
@@ -74,8 +75,16 @@ Scores Measure(double level) {
                                      "-block_size", "1024", (dir / "theirs.wav").string()});
     EXPECT_EQ(encoded.exitCode, 0) << encoded.errors;
 
+    // The encoder tracks the reference arithmetic: libsndfile hears exactly
+    // what the encoder predicted.
+    const auto bySndfile = DecodeWithLibsndfile(dir / "ours.wav");
+    std::vector<int16_t> byReference(blocks.size() / kBlock * 1017 * kChannels);
+    for (std::size_t b = 0; b < blocks.size() / kBlock; ++b)
+        ima::DecodeBlock(&blocks[b * kBlock], kChannels, kBlock, &byReference[b * 1017 * kChannels]);
+    EXPECT_EQ(bySndfile, byReference);
+
     Scores s;
-    s.oursBySndfile = SnrDb(pcm, DecodeWithLibsndfile(dir / "ours.wav"));
+    s.oursBySndfile = SnrDb(pcm, bySndfile);
     s.oursByFfmpeg = SnrDb(pcm, DecodeWavWithFfmpeg(dir / "ours.wav"));
     s.ffmpegBySndfile = SnrDb(pcm, DecodeWithLibsndfile(dir / "theirs.wav"));
     s.ffmpegByFfmpeg = SnrDb(pcm, DecodeWavWithFfmpeg(dir / "theirs.wav"));
