@@ -57,7 +57,7 @@ namespace {
 
 // Per step index: the reconstruction of each magnitude code, and the sums
 // of neighbouring reconstructions that decide which code is nearest.
-struct QuantizerTables {
+struct alignas(32) QuantizerTables {
     int32_t reconstruction[kMaxStepIndex + 1][8];
     int32_t boundary[kMaxStepIndex + 1][8];  // [k]: recon[k - 1] + recon[k]
     uint8_t nextIndex[kMaxStepIndex + 1][8];
@@ -93,11 +93,13 @@ inline int QuantizeSample(ChannelState& state, int sample) {
     const int sign = difference < 0 ? 8 : 0;
     const int twice = 2 * (sign ? -difference : difference);
     // The magnitude whose reconstruction is nearest (ties go to the smaller
-    // one), found by halving: the reconstructions increase with the code.
+    // one): the reconstructions increase with the code, so it is the
+    // number of boundaries passed. Seven independent compares keep the
+    // dependency chain from one sample to the next short.
     const int32_t* boundary = kQuantizer.boundary[state.stepIndex];
-    int magnitude = twice > boundary[4] ? 4 : 0;
-    magnitude += twice > boundary[magnitude + 2] ? 2 : 0;
-    magnitude += twice > boundary[magnitude + 1] ? 1 : 0;
+    int magnitude = (twice > boundary[1]) + (twice > boundary[2]) + (twice > boundary[3]) +
+                    (twice > boundary[4]) + (twice > boundary[5]) + (twice > boundary[6]) +
+                    (twice > boundary[7]);
     const int32_t* reconstruction = kQuantizer.reconstruction[state.stepIndex];
     const int direction = sign ? -1 : 1;
     int predicted = ClampSample(state.predictor + direction * reconstruction[magnitude]);
