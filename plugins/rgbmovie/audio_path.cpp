@@ -15,7 +15,7 @@ void CompressAudioBlock(AviWriter* writer, const uint8_t* data, int32_t bytes) {
         if (!writer->pcmStaging) return;
     }
     for (int pass = 0; pass < kMaxAudioPasses; ++pass) {
-        if (writer->pcmStagingFill + bytes > kPcmStagingBytes) return;
+        if (int64_t(writer->pcmStagingFill) + bytes > kPcmStagingBytes) return;
         if (bytes > 0) std::memcpy(writer->pcmStaging.get() + writer->pcmStagingFill, data, std::size_t(bytes));
 
         ima::ConversionHeader header;
