@@ -1,0 +1,259 @@
+#include "Main.h"
+
+#include "navigator_test_support.h"
+#include "product_data.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTest>
+
+#include <filesystem>
+#include <memory>
+
+namespace quellory::navigator {
+namespace {
+
+using testing_support::NavigatorTest;
+
+class MainWindow : public NavigatorTest {
+protected:
+    static bool IsAmber(const TRzLabel* label) {
+        return !label->Transparent() && label->Color() == QColor(255, 198, 0);
+    }
+};
+
+TEST_F(MainWindow, BuildsTheDesignedLayout) {
+    const auto form = CreateMainWindow();
+    EXPECT_EQ(form->size(), QSize(899, 540));
+    EXPECT_TRUE(form->windowFlags() & Qt::FramelessWindowHint);
+    const QRect desktop = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(form->pos(), desktop.center() - QPoint(449, 270));
+    ASSERT_EQ(form->Entries.size(), 48u);
+    for (const CatalogueEntry& product : kCatalogue) {
+        const TRzLabel* entry = form->Entry(product.id);
+        ASSERT_NE(entry, nullptr) << product.id;
+        EXPECT_EQ(entry->pos(), QPoint(ColumnLeft(product.group), product.top)) << product.id;
+        EXPECT_EQ(entry->height(), 13) << product.id;
+        EXPECT_EQ(entry->text().toStdString(), product.displayName);
+        EXPECT_TRUE(entry->Transparent());
+        EXPECT_EQ(entry->palette().color(QPalette::WindowText), QColor(Qt::white));
+        EXPECT_EQ(entry->font().pixelSize(), 11);
+        EXPECT_EQ(entry->cursor().shape(), Qt::PointingHandCursor);
+        if (product.id != 125) {
+            EXPECT_EQ(entry->width(), entry->sizeHint().width()) << product.id;
+        }
+    }
+    EXPECT_EQ(form->Entry(125)->width(), 126);
+    EXPECT_EQ(form->Entry(143)->y(), 333);
+
+    const struct {
+        const QWidget* control;
+        QRect geometry;
+    } fixed[] = {
+        {form->lblDVDhomepage, {22, 113, 167, 57}},   {form->lblVideohomepage, {197, 114, 157, 56}},
+        {form->lblSuiteHomepage, {364, 114, 164, 54}}, {form->lblAudiohomepage, {534, 113, 163, 57}},
+        {form->lblMachomepage, {705, 114, 161, 54}},   {form->RzURLLabel4, {426, 80, 122, 16}},
+        {form->Label1, {623, 88, 144, 13}},            {form->RzURLLabel1, {768, 87, 100, 13}},
+        {form->RzURLLabel2, {639, 490, 59, 14}},       {form->Image1, {701, 489, 10, 24}},
+        {form->RzURLLabel3, {717, 490, 82, 14}},       {form->Image2, {804, 489, 9, 25}},
+        {form->lblSupport, {819, 490, 44, 14}},        {form->btnMin, {811, 6, 27, 16}},
+        {form->btnClose, {843, 6, 27, 16}},
+    };
+    for (const auto& f : fixed) EXPECT_EQ(f.control->geometry(), f.geometry) << f.control->metaObject()->className();
+    EXPECT_EQ(form->Label1->text(), "More information, please visit ");
+    EXPECT_EQ(form->RzURLLabel1->text(), "Quellory Homepage");
+    EXPECT_TRUE(form->RzURLLabel1->font().underline());
+    EXPECT_EQ(form->RzURLLabel2->text(), "Homepage");
+    EXPECT_EQ(form->lblSupport->text(), "Support");
+    EXPECT_EQ(form->Image1->Picture().size(), QSize(8, 21));
+}
+
+TEST_F(MainWindow, StartsWithTheSkinShapeAndSkinnedButtons) {
+    const auto form = CreateMainWindow();
+    EXPECT_TRUE(errors_.isEmpty()) << errors_.join("\n").toStdString();
+    ASSERT_NE(form->Skin(), nullptr);
+    EXPECT_EQ(form->Skin()->Width(), 899);
+    const QRegion shape = form->mask();
+    EXPECT_TRUE(shape.contains(QPoint(449, 270)));
+    EXPECT_TRUE(shape.contains(QPoint(449, 0)));
+    for (QPoint corner : {QPoint(0, 0), QPoint(898, 0), QPoint(0, 539), QPoint(898, 539)}) {
+        EXPECT_FALSE(shape.contains(corner)) << corner.x() << "," << corner.y();
+    }
+    EXPECT_GE(shape.boundingRect().width(), 899);
+    // The up picture of the skin, not the plain one stored with the design.
+    EXPECT_FALSE(form->btnClose->Bitmaps().Hot.isNull());
+    EXPECT_FALSE(form->btnMin->Bitmaps().Disabled.isNull());
+}
+
+TEST_F(MainWindow, MarksTheProductsWhoseRegisteredProgramExists) {
+    const std::string program = ExistingProgram("product");
+    RegisterProduct("113", program);                          // installed
+    RegisterProduct("0114", program);                         // leading zero: another id
+    RegisterProduct("115", program + "-missing");             // path to nothing
+    RegisterProduct("116", std::filesystem::path(program).parent_path().string());  // a folder
+    WriteRegistryFile("20-more.reg",
+                      "Windows Registry Editor Version 5.00\n"
+                      "[hkey_local_machine\\software\\QUELLORY\\123]\n\"exepath\"=\"" + program + "\"\n"
+                      "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quellory\\124]\n\"ExePath\"=dword:00000001\n"
+                      "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quellory\\125]\n\"Other\"=\"" + program + "\"\n");
+    WriteRegistryFile("30-broken.reg", "Windows Registry Editor Version 5.00\n"
+                                       "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quellory\\126]\n\"ExePath\"=\"" +
+                                           program + "\n");
+    const auto form = CreateMainWindow();
+    EXPECT_TRUE(errors_.isEmpty()) << errors_.join("\n").toStdString();
+
+    for (int id : {113, 123}) {
+        const TRzLabel* entry = form->Entry(id);
+        EXPECT_EQ(entry->Hint().toStdString(), program) << id;
+        EXPECT_FALSE(entry->ShowHint()) << id;
+        EXPECT_TRUE(entry->toolTip().isEmpty()) << id;
+    }
+    for (int id : {114, 115, 116, 124, 125, 126, 127}) {
+        EXPECT_TRUE(form->Entry(id)->Hint().isEmpty()) << id;
+        EXPECT_TRUE(form->Entry(id)->ShowHint()) << id;
+    }
+    const auto marks = form->InstalledMarks();
+    ASSERT_EQ(marks.size(), 2u);
+    const TRzLabel* dvd = form->Entry(113);
+    EXPECT_EQ(marks[0]->geometry(), QRect(dvd->x() - 12, dvd->y() + 3, 10, 8));
+    EXPECT_TRUE(marks[0]->Transparent());
+    EXPECT_TRUE(marks[0]->isVisible());
+}
+
+TEST_F(MainWindow, SubkeyZeroMarksEveryLabelWithIdZero) {
+    RegisterProduct("0", ExistingProgram("zero"));
+    const auto form = CreateMainWindow();
+    // Five header areas and five web links carry id 0; the static text is no
+    // TRzLabel and the catalogue entries have ids of their own.
+    EXPECT_EQ(form->InstalledMarks().size(), 10u);
+    EXPECT_FALSE(form->lblDVDhomepage->Hint().isEmpty());
+    EXPECT_FALSE(form->lblSupport->Hint().isEmpty());
+    EXPECT_TRUE(form->Entry(113)->Hint().isEmpty());
+}
+
+TEST_F(MainWindow, AMissingSkinIsReportedOnceAndTheWindowStillOpens) {
+    RegisterProduct("113", ExistingProgram("product"));
+    RemoveFromProgramFolder("NaviSkin/Main.png");
+    const auto form = CreateMainWindow();
+    ASSERT_EQ(errors_.size(), 1);
+    EXPECT_TRUE(errors_[0].contains("Main.png")) << errors_[0].toStdString();
+    EXPECT_EQ(form->Skin(), nullptr);
+    EXPECT_TRUE(form->mask().isEmpty());
+    // The rest of the creation was skipped: no scan, design pictures only.
+    EXPECT_TRUE(form->InstalledMarks().empty());
+    EXPECT_TRUE(form->btnClose->Bitmaps().Hot.isNull());
+    EXPECT_FALSE(form->grab().isNull());
+}
+
+TEST_F(MainWindow, AMissingMarkPictureStopsTheScanAtTheFirstInstalledProduct) {
+    const std::string program = ExistingProgram("product");
+    RegisterProduct("113", program);
+    RegisterProduct("123", program);
+    RemoveFromProgramFolder("NaviSkin/Mark.bmp");
+    const auto form = CreateMainWindow();
+    ASSERT_EQ(errors_.size(), 1);
+    EXPECT_TRUE(errors_[0].contains("Mark.bmp"));
+    EXPECT_TRUE(form->InstalledMarks().empty());
+    EXPECT_TRUE(form->Entry(113)->Hint().isEmpty());
+    EXPECT_TRUE(form->Entry(123)->Hint().isEmpty());
+    EXPECT_TRUE(form->btnClose->Bitmaps().Hot.isNull());
+}
+
+TEST_F(MainWindow, AMissingButtonPictureKeepsThoseLoadedBeforeIt) {
+    RemoveFromProgramFolder("NaviSkin/Buttons/Close_down.BMP");
+    const auto form = CreateMainWindow();
+    ASSERT_EQ(errors_.size(), 1);
+    EXPECT_TRUE(errors_[0].contains("Close_down.BMP"));
+    EXPECT_FALSE(form->btnClose->Bitmaps().Hot.isNull());
+    EXPECT_TRUE(form->btnClose->Bitmaps().Down.isNull());
+    EXPECT_TRUE(form->btnMin->Bitmaps().Hot.isNull());
+}
+
+TEST_F(MainWindow, HoveringAnEntryShowsAmberAndLeavingRestoresTheSkin) {
+    const auto form = CreateMainWindow();
+    TRzLabel* entry = form->Entry(227);
+    QTest::mouseMove(form.get(), QPoint(450, 500));
+    QTest::mouseMove(entry, QPoint(3, 5));
+    EXPECT_TRUE(IsAmber(entry));
+    QTest::mouseMove(form.get(), QPoint(450, 500));
+    EXPECT_TRUE(entry->Transparent());
+
+    QTest::mouseMove(form->lblVideohomepage, QPoint(10, 10));
+    EXPECT_TRUE(form->lblVideohomepage->Transparent());
+    QTest::mouseMove(form->lblSupport, QPoint(3, 3));
+    EXPECT_TRUE(form->lblSupport->Transparent());
+
+    // Only labels change colour.
+    form->ChangeMacColorExecute(form->btnClose);
+    form->KeepBackColorExecute(form->btnClose);
+}
+
+TEST_F(MainWindow, HeaderAreasAndLinksOpenTheirAddresses) {
+    const auto form = CreateMainWindow();
+    const struct {
+        QWidget* control;
+        std::string_view url;
+    } cases[] = {
+        {form->lblDVDhomepage, DvdCategoryUrl},     {form->lblVideohomepage, VideoCategoryUrl},
+        {form->lblSuiteHomepage, SuiteCategoryUrl}, {form->lblAudiohomepage, VideoCategoryUrl},
+        {form->lblMachomepage, MacSiteUrl},         {form->RzURLLabel4, PartnerSiteUrl},
+        {form->RzURLLabel1, HomePageUrl},           {form->RzURLLabel2, HomePageUrl},
+        {form->RzURLLabel3, MacSiteUrl},            {form->lblSupport, SupportPageUrl},
+    };
+    for (const auto& c : cases) {
+        urls_.opened.clear();
+        QTest::mouseClick(c.control, Qt::LeftButton, {}, QPoint(3, 3));
+        EXPECT_EQ(urls_.opened, QStringList{QString::fromUtf8(c.url.data(), c.url.size())});
+    }
+    EXPECT_TRUE(form->RzURLLabel1->Visited());
+    EXPECT_EQ(form->RzURLLabel1->palette().color(QPalette::WindowText), QColor(Qt::red));
+    EXPECT_TRUE(errors_.isEmpty());
+}
+
+TEST_F(MainWindow, DragsFromTheBackgroundWithAnyButtonButNotFromAnEntry) {
+    const auto form = CreateMainWindow();
+    for (Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton}) {
+        const QPoint before = form->pos();
+        // (300, 60) is bare background in the title band.
+        QTest::mousePress(form.get(), button, {}, QPoint(300, 60));
+        QTest::mouseMove(form.get(), QPoint(330, 80));
+        QTest::mouseRelease(form.get(), button, {}, QPoint(300, 60));
+        EXPECT_EQ(form->pos(), before + QPoint(30, 20)) << button;
+        QTest::mouseMove(form.get(), QPoint(320, 70));
+        EXPECT_EQ(form->pos(), before + QPoint(30, 20)) << "follows after release";
+    }
+    const QPoint before = form->pos();
+    TRzLabel* entry = form->Entry(113);
+    QTest::mousePress(entry, Qt::RightButton, {}, QPoint(3, 3));
+    QTest::mouseMove(entry, QPoint(40, 30));
+    QTest::mouseRelease(entry, Qt::RightButton, {}, QPoint(40, 30));
+    EXPECT_EQ(form->pos(), before);
+}
+
+TEST_F(MainWindow, CloseAndMinimiseButtons) {
+    const auto form = CreateMainWindow();
+    QTest::mouseClick(form->btnMin, Qt::LeftButton);
+    EXPECT_TRUE(form->isMinimized());
+    form->showNormal();
+    QTest::mouseClick(form->btnClose, Qt::LeftButton);
+    EXPECT_FALSE(form->isVisible());
+}
+
+TEST(RegistryHelpers, NeverRaiseAndGiveEmptyResults) {
+    platform::RegistryStore store;
+    ASSERT_TRUE(store.Merge("Windows Registry Editor Version 5.00\n[HKEY_LOCAL_MACHINE\\SoftWare\\Quellory\\7]\n"
+                            "\"ExePath\"=\"/x\"\n\"Size\"=dword:1\n"));
+    std::vector<std::string> names;
+    EXPECT_TRUE(GetSubKeyNames(store, "software\\quellory", &names));
+    EXPECT_EQ(names, std::vector<std::string>{"7"});
+    EXPECT_FALSE(GetSubKeyNames(store, "software\\quellory", nullptr));
+    EXPECT_FALSE(GetSubKeyNames(store, "software\\missing", &names));
+    EXPECT_EQ(ReadRegString(store, "SoftWare\\Quellory\\7", "ExePath"), "/x");
+    EXPECT_EQ(ReadRegString(store, "SoftWare\\Quellory\\7", "Size"), "");
+    EXPECT_EQ(ReadRegString(store, "SoftWare\\Quellory\\7", "Missing"), "");
+    EXPECT_EQ(ReadRegString(store, "SoftWare\\Quellory\\8", "ExePath"), "");
+}
+
+}  // namespace
+}  // namespace quellory::navigator

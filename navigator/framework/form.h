@@ -1,0 +1,39 @@
+// TForm: a window with a stored design. The concrete form builds its
+// controls, then calls DoCreate, which runs FormCreate; an error raised there
+// is shown in the standard error box and the start goes on with the window
+// as far as it got.
+#pragma once
+
+#include <QSize>
+#include <QWidget>
+
+class QEventLoop;
+
+namespace quellory::framework {
+
+class TForm : public QWidget {
+public:
+    // A frameless top-level window with a fixed client size, the designs'
+    // default font (Tahoma −11), centred on the desktop when first shown.
+    TForm(QWidget* owner, QSize clientSize);
+    ~TForm() override;
+
+    // Shows the window modal to the whole program and returns when it closes.
+    void ShowModal();
+
+protected:
+    void DoCreate();
+    virtual void FormCreate() {}
+
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    // A window restored from its minimised state brings the whole
+    // application back, a modal prompt included.
+    void changeEvent(QEvent* event) override;
+
+private:
+    QEventLoop* modalLoop_ = nullptr;
+    bool placed_ = false;
+};
+
+}  // namespace quellory::framework

@@ -1,0 +1,50 @@
+#include "rz_label.h"
+
+#include <QMouseEvent>
+
+namespace quellory::framework {
+
+TRzLabel::TRzLabel(QWidget* owner) : TLabel(owner) {}
+
+void TRzLabel::SetHint(const QString& hint) {
+    hint_ = hint;
+    UpdateToolTip();
+}
+
+void TRzLabel::SetShowHint(bool show) {
+    showHint_ = show;
+    UpdateToolTip();
+}
+
+void TRzLabel::UpdateToolTip() {
+    setToolTip(showHint_ ? hint_ : QString());
+}
+
+void TRzLabel::Click() {
+    if (OnClick) OnClick(this);
+}
+
+void TRzLabel::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) pressed_ = true;
+    event->accept();
+}
+
+void TRzLabel::mouseReleaseEvent(QMouseEvent* event) {
+    const bool click = pressed_ && event->button() == Qt::LeftButton &&
+                       rect().contains(event->position().toPoint());
+    if (event->button() == Qt::LeftButton) pressed_ = false;
+    event->accept();
+    if (click) Click();
+}
+
+void TRzLabel::enterEvent(QEnterEvent* event) {
+    TLabel::enterEvent(event);
+    if (OnMouseEnter) OnMouseEnter(this);
+}
+
+void TRzLabel::leaveEvent(QEvent* event) {
+    TLabel::leaveEvent(event);
+    if (OnMouseLeave) OnMouseLeave(this);
+}
+
+}  // namespace quellory::framework

@@ -1,0 +1,12 @@
+#include "launch_services.h"
+
+#include "platform/process.h"
+
+namespace quellory::navigator {
+
+ProductLaunchServices& ProductLauncher() {
+    static ProductLaunchServices services{platform::StartProcess, platform::WaitForProcess};
+    return services;
+}
+
+}  // namespace quellory::navigator

@@ -1,0 +1,47 @@
+// A lock named by a text, shared by every process of the current user
+// session: the first holder keeps it until it ends, and the kernel lets go of
+// it even when the holder crashes.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace quellory::platform {
+
+class NamedLock {
+public:
+    enum class Outcome {
+        Acquired,     // this process holds the name now
+        AlreadyHeld,  // another process holds it
+        Unnamed,      // empty name: nothing is locked, nothing can collide
+        Unavailable,  // the lock folder or file could not be used
+    };
+
+    // Tries, without waiting, to take the lock named `name`.
+    static NamedLock Acquire(std::string_view name);
+
+    // The folder that holds the lock files: $XDG_RUNTIME_DIR/quellory when the
+    // runtime folder is set, else /tmp/quellory-<uid>.
+    static std::filesystem::path Folder();
+    // The lock file of `name`: its file name is a hash of the whole name, so
+    // any text is safe and names differing anywhere use different files.
+    static std::filesystem::path PathFor(std::string_view name);
+
+    NamedLock(NamedLock&& other) noexcept;
+    NamedLock& operator=(NamedLock&& other) noexcept;
+    NamedLock(const NamedLock&) = delete;
+    NamedLock& operator=(const NamedLock&) = delete;
+    ~NamedLock();
+
+    Outcome outcome() const { return outcome_; }
+    bool AlreadyExists() const { return outcome_ == Outcome::AlreadyHeld; }
+
+private:
+    NamedLock(Outcome outcome, int fd) : outcome_(outcome), fd_(fd) {}
+
+    Outcome outcome_;
+    int fd_;
+};
+
+}  // namespace quellory::platform

@@ -1,0 +1,18 @@
+// Text files as Windows tools write them: UTF-8, UTF-8 with a BOM, or
+// UTF-16LE with a BOM, all handed back as UTF-8.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quellory::platform {
+
+// The bytes of a file decoded to UTF-8 (BOM removed).
+std::string DecodeTextBytes(std::string_view bytes);
+
+// The whole file decoded; nullopt when it cannot be read.
+std::optional<std::string> ReadTextFile(const std::filesystem::path& path);
+
+}  // namespace quellory::platform

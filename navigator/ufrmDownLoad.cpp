@@ -1,0 +1,157 @@
+#include "ufrmDownLoad.h"
+
+#include "Main.h"
+#include "design_pictures.h"
+#include "framework/application.h"
+#include "framework/fonts.h"
+#include "framework/picture_file.h"
+#include "launch_services.h"
+#include "platform/file_exists.h"
+#include "platform/profile_ini.h"
+#include "platform/shell_open.h"
+#include "product_data.h"
+#include "program_folder.h"
+
+#include <QColor>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace quellory::navigator {
+namespace {
+
+constexpr std::size_t kIniValueBuffer = 2048;
+const QColor kCaptionColor = framework::ToQColor(5066061);
+
+// A value of DownLoad.ini that is not a web address counts as none.
+std::string WebAddressOrHomePage(std::string value) {
+    return platform::IsWebAddress(value) ? value : std::string(HomePageUrl);
+}
+
+TLabel* MakeText(QWidget* owner, int left, int top, int width, int height, const char* text) {
+    auto* label = new TLabel(owner);
+    label->setGeometry(left, top, width, height);
+    label->setFont(framework::TahomaFont(13));
+    label->SetFontColor(Qt::white);
+    label->SetTransparent(true);
+    label->setText(QString::fromUtf8(text));
+    return label;
+}
+
+TRzBmpButton* MakeButton(QWidget* owner, int left, int top, int width, int height) {
+    auto* button = new TRzBmpButton(owner);
+    button->setGeometry(left, top, width, height);
+    return button;
+}
+
+}  // namespace
+
+void SkinButton(TRzBmpButton* button, const char* upName, const char* hotName, const char* downName,
+                const char* disabledName) {
+    const std::string folder = ProgramFolder() + "NaviSkin/Buttons/";
+    button->SetUp(framework::LoadPictureFile(folder + upName, "bmp"));
+    button->SetHot(framework::LoadPictureFile(folder + hotName, "bmp"));
+    button->SetDown(framework::LoadPictureFile(folder + downName, "bmp"));
+    if (disabledName != nullptr) button->SetDisabled(framework::LoadPictureFile(folder + disabledName, "bmp"));
+}
+
+TfrmALoadDown::TfrmALoadDown(QWidget* owner, int productId)
+    : TSkinnedForm(owner, QSize(327, 154)), FProductId(productId) {
+    setWindowTitle(QStringLiteral("Quellory Navigator"));
+    CreateDesign();
+    DoCreate();
+}
+
+TfrmALoadDown::~TfrmALoadDown() = default;
+
+void TfrmALoadDown::CreateDesign() {
+    Label1 = MakeText(this, 79, 48, 193, 17, "Product has not been installed!");
+    Label1->setWordWrap(true);
+    Label2 = MakeText(this, 79, 64, 241, 23, "Please Download and install the program.");
+
+    BtnDownLoad = MakeButton(this, 79, 115, 77, 28);
+    BtnDownLoad->SetUp(DesignButtonPicture(QSize(77, 28), 0));
+    BtnDownLoad->OnClick = [this](QObject* sender) { BtnDownLoadClick(sender); };
+    BtnMore = MakeButton(this, 170, 115, 77, 28);
+    BtnMore->SetUp(DesignButtonPicture(QSize(77, 28), 0));
+    BtnMore->OnClick = [this](QObject* sender) { BtnMoreClick(sender); };
+    btnMin = MakeButton(this, 242, 6, 27, 16);
+    btnMin->OnClick = [this](QObject* sender) { btnMinClick(sender); };
+    btnClose = MakeButton(this, 273, 6, 27, 16);
+    btnClose->OnClick = [this](QObject* sender) { btnCloseClick(sender); };
+}
+
+void TfrmALoadDown::FormCreate() {
+    LoadSkin("NaviSkin/Download.png");
+
+    const std::string ini = ProgramFolder() + "DownLoad.ini";
+    const std::string section = std::to_string(FProductId);
+    FDownloadUrl = WebAddressOrHomePage(
+        platform::GetPrivateProfileString(ini, section, "Download", "", kIniValueBuffer));
+    FProductUrl = WebAddressOrHomePage(
+        platform::GetPrivateProfileString(ini, section, "Product", "", kIniValueBuffer));
+
+    SkinButton(btnClose, "Close.BMP", "Close_on.BMP", "Close_down.BMP", "Close_dis.bmp");
+    SkinButton(btnMin, "Min.BMP", "Min_on.BMP", "Min_down.BMP", "Min_dis.bmp");
+    SkinButton(BtnDownLoad, "Commonbutton.bmp", "Commonbutton_on.bmp", "Commonbutton_down.bmp",
+               "Commonbutton_dis.bmp");
+    SkinButton(BtnMore, "Commonbutton.bmp", "Commonbutton_on.bmp", "Commonbutton_down.bmp",
+               "Commonbutton_dis.bmp");
+
+    const QFont captionFont = framework::TahomaFont(framework::PointsToPixels(9));
+    BtnDownLoad->SetCaption(QStringLiteral("Download"));
+    BtnDownLoad->setFont(captionFont);
+    BtnDownLoad->SetFontColor(kCaptionColor);
+    BtnMore->SetCaption(QStringLiteral("Learn More"));
+    BtnMore->setFont(captionFont);
+    BtnMore->SetFontColor(kCaptionColor);
+}
+
+void TfrmALoadDown::BtnDownLoadClick(QObject*) {
+    platform::OpenWebAddress(FDownloadUrl);
+}
+
+void TfrmALoadDown::BtnMoreClick(QObject*) {
+    platform::OpenWebAddress(FProductUrl);
+}
+
+void TFrmMain::ClickProudctExecute(QObject* sender) {
+    auto* entry = dynamic_cast<TRzLabel*>(sender);
+    if (entry == nullptr) return;
+
+    const std::string path = entry->Hint().toStdString();
+    if (platform::FileExists(path)) {
+        ProductLaunchServices& launcher = ProductLauncher();
+        const auto process = launcher.Start(path);
+        if (!process) {
+            // Not started: nothing to wait for, and the launcher stays as it is.
+            std::fprintf(stderr, "navigator: cannot start product %d: %s\n", entry->Tag(),
+                         std::strerror(errno));
+            return;
+        }
+        framework::MinimizeApplication();
+        launcher.Wait(*process);
+        framework::RestoreApplication();
+        return;
+    }
+
+    HighlightEntry(entry);
+    entry->OnMouseLeave = nullptr;
+    const auto restore = [this, entry] {
+        entry->OnMouseLeave = [this](QObject* s) { KeepBackColorExecute(s); };
+        entry->SetTransparent(true);
+    };
+    std::unique_ptr<TfrmALoadDown> prompt;
+    try {
+        prompt = std::make_unique<TfrmALoadDown>(nullptr, entry->Tag());
+        prompt->ShowModal();
+    } catch (...) {
+        restore();
+        throw;
+    }
+    restore();
+}
+
+}  // namespace quellory::navigator

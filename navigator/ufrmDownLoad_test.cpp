@@ -1,0 +1,222 @@
+#include "ufrmDownLoad.h"
+
+#include "Main.h"
+#include "navigator_test_support.h"
+#include "platform/process.h"
+#include "product_data.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+
+namespace quellory::navigator {
+namespace {
+
+using testing_support::NavigatorTest;
+
+const QString kHome = QString::fromUtf8(HomePageUrl.data(), HomePageUrl.size());
+
+TfrmALoadDown* OpenPrompt() {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* prompt = dynamic_cast<TfrmALoadDown*>(window); prompt && prompt->isVisible()) return prompt;
+    }
+    return nullptr;
+}
+
+class ProductClick : public NavigatorTest {
+protected:
+    // Clicks the entry; `whilePromptOpen` runs inside the prompt's modal loop
+    // and must close the prompt.
+    void ClickWithPrompt(TFrmMain& form, int id, const std::function<void(TfrmALoadDown*)>& whilePromptOpen) {
+        bool ran = false;
+        QTimer::singleShot(0, [&] {
+            TfrmALoadDown* prompt = OpenPrompt();
+            ran = true;
+            if (prompt == nullptr) return;
+            whilePromptOpen(prompt);
+            if (prompt->isVisible()) prompt->close();
+        });
+        QTest::mouseClick(form.Entry(id), Qt::LeftButton, {}, QPoint(3, 3));
+        EXPECT_TRUE(ran);
+    }
+};
+
+TEST_F(ProductClick, StartsAnInstalledProductAndWaitsWithTheLauncherMinimised) {
+    const std::string program = ExistingProgram("dvd-ripper");
+    RegisterProduct("113", program);
+    const auto form = CreateMainWindow();
+    bool minimisedWhileWaiting = false;
+    ProductLauncher().Wait = [&](pid_t pid) {
+        EXPECT_EQ(pid, 4242);
+        minimisedWhileWaiting = form->isMinimized();
+        return 0;
+    };
+    QTest::mouseClick(form->Entry(113), Qt::LeftButton, {}, QPoint(3, 3));
+    EXPECT_EQ(started_, std::vector<std::string>{program});
+    EXPECT_TRUE(minimisedWhileWaiting);
+    EXPECT_FALSE(form->isMinimized());
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(OpenPrompt(), nullptr);
+}
+
+TEST_F(ProductClick, AProductThatCannotStartIsNotWaitedFor) {
+    RegisterProduct("113", ExistingProgram("dvd-ripper"));
+    const auto form = CreateMainWindow();
+    ProductLauncher().Start = [](const std::string&) -> std::optional<pid_t> { return std::nullopt; };
+    bool waited = false;
+    ProductLauncher().Wait = [&](pid_t) { return waited = true, 0; };
+    QTest::mouseClick(form->Entry(113), Qt::LeftButton, {}, QPoint(3, 3));
+    EXPECT_FALSE(waited);
+    EXPECT_FALSE(form->isMinimized());
+}
+
+TEST_F(ProductClick, RunsARealProductToItsEnd) {
+    const std::string marker = InProgramFolder("ran");
+    const std::string program = InProgramFolder("product.sh");
+    std::ofstream(program) << "#!/bin/sh\nsleep 0.2\necho $# > '" << marker << "'\n";
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    RegisterProduct("123", program);
+    const auto form = CreateMainWindow();
+    ProductLauncher() = {platform::StartProcess, platform::WaitForProcess};
+    QTest::mouseClick(form->Entry(123), Qt::LeftButton, {}, QPoint(3, 3));
+    // The click returned only after the product ended, which got no arguments.
+    std::ifstream in(marker);
+    std::string arguments;
+    in >> arguments;
+    EXPECT_EQ(arguments, "0");
+    EXPECT_FALSE(form->isMinimized());
+}
+
+TEST_F(ProductClick, KeepsTheEntryHighlightedWhileThePromptIsOpen) {
+    const auto form = CreateMainWindow();
+    TRzLabel* entry = form->Entry(248);
+    ClickWithPrompt(*form, 248, [&](TfrmALoadDown* prompt) {
+        EXPECT_EQ(prompt->ProductId(), 248);
+        EXPECT_TRUE(prompt->isModal());
+        EXPECT_FALSE(entry->Transparent());
+        QTest::mouseMove(form.get(), QPoint(450, 520));
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(entry, &leave);
+        EXPECT_FALSE(entry->Transparent());
+        EXPECT_EQ(entry->Color(), QColor(255, 198, 0));
+        QTest::mouseClick(prompt->btnClose, Qt::LeftButton);
+    });
+    EXPECT_TRUE(entry->Transparent());
+    EXPECT_EQ(OpenPrompt(), nullptr);
+    // The mouse-leave handler is back.
+    form->ChangeDVDRiperColorExecute(entry);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(entry, &leave);
+    EXPECT_TRUE(entry->Transparent());
+}
+
+TEST_F(ProductClick, AMarkedProductThatWasRemovedOpensThePrompt) {
+    const std::string program = ExistingProgram("removed");
+    RegisterProduct("113", program);
+    const auto form = CreateMainWindow();
+    ASSERT_EQ(form->InstalledMarks().size(), 1u);
+    std::filesystem::remove(program);
+    bool prompted = false;
+    ClickWithPrompt(*form, 113, [&](TfrmALoadDown*) { prompted = true; });
+    EXPECT_TRUE(prompted);
+    EXPECT_TRUE(started_.empty());
+}
+
+TEST_F(ProductClick, ThePromptsMinimiseButtonTakesTheLauncherDownToo) {
+    const auto form = CreateMainWindow();
+    ClickWithPrompt(*form, 113, [&](TfrmALoadDown* prompt) {
+        QTest::mouseClick(prompt->btnMin, Qt::LeftButton);
+        EXPECT_TRUE(form->isMinimized());
+        EXPECT_TRUE(prompt->isMinimized());
+        // Restoring the launcher brings the prompt back, still modal.
+        form->showNormal();
+        EXPECT_FALSE(prompt->isMinimized());
+        EXPECT_TRUE(prompt->isModal());
+        EXPECT_TRUE(prompt->isVisible());
+    });
+}
+
+class DownloadPrompt : public NavigatorTest {};
+
+TEST_F(DownloadPrompt, TakesItsAddressesFromDownLoadIniWithTheHomePageAsFallback) {
+    WriteToProgramFolder("DownLoad.ini",
+                         "[113]\nDownload=https://dl.example/113\nProduct=https://info.example/113\n"
+                         "[114]\nDownload=https://dl.example/114\n"
+                         "[115]\nProduct=http://info.example/115\n"
+                         "[116]\nDownload=file:///etc/passwd\nProduct=/usr/bin/xterm\n"
+                         "[117]\nDownload=\nProduct=   \n");
+    const struct {
+        int id;
+        QString download, product;
+    } cases[] = {
+        {113, "https://dl.example/113", "https://info.example/113"},
+        {114, "https://dl.example/114", kHome},
+        {115, kHome, "http://info.example/115"},
+        {116, kHome, kHome},  // only web addresses are opened
+        {117, kHome, kHome},
+        {999, kHome, kHome},
+    };
+    for (const auto& c : cases) {
+        TfrmALoadDown prompt(nullptr, c.id);
+        urls_.opened.clear();
+        QTest::mouseClick(prompt.BtnDownLoad, Qt::LeftButton);
+        QTest::mouseClick(prompt.BtnMore, Qt::LeftButton);
+        EXPECT_EQ(urls_.opened, (QStringList{c.download, c.product})) << c.id;
+    }
+    EXPECT_TRUE(errors_.isEmpty()) << errors_.join("\n").toStdString();
+}
+
+TEST_F(DownloadPrompt, WithoutDownLoadIniBothButtonsOpenTheHomePage) {
+    RemoveFromProgramFolder("DownLoad.ini");
+    TfrmALoadDown prompt(nullptr, 113);
+    EXPECT_EQ(prompt.DownloadUrl(), HomePageUrl);
+    EXPECT_EQ(prompt.ProductUrl(), HomePageUrl);
+}
+
+TEST_F(DownloadPrompt, BuildsTheDesignedWindow) {
+    TfrmALoadDown prompt(nullptr, 113);
+    EXPECT_EQ(prompt.size(), QSize(327, 154));
+    EXPECT_FALSE(prompt.mask().isEmpty());
+    EXPECT_FALSE(prompt.mask().contains(QPoint(0, 0)));
+    EXPECT_EQ(prompt.Label1->text(), "Product has not been installed!");
+    EXPECT_EQ(prompt.Label2->text(), "Please Download and install the program.");
+    EXPECT_EQ(prompt.BtnDownLoad->geometry(), QRect(79, 115, 77, 28));
+    EXPECT_EQ(prompt.BtnMore->geometry(), QRect(170, 115, 77, 28));
+    EXPECT_EQ(prompt.btnMin->geometry(), QRect(242, 6, 27, 16));
+    EXPECT_EQ(prompt.btnClose->geometry(), QRect(273, 6, 27, 16));
+    EXPECT_EQ(prompt.BtnDownLoad->text(), "Download");
+    EXPECT_EQ(prompt.BtnMore->text(), "Learn More");
+    EXPECT_EQ(prompt.BtnMore->focusPolicy(), Qt::NoFocus);
+    EXPECT_FALSE(prompt.BtnMore->Bitmaps().Disabled.isNull());
+}
+
+TEST_F(DownloadPrompt, AMissingSkinLeavesTheAddressesUnsetAndTheCaptionsEmpty) {
+    RemoveFromProgramFolder("NaviSkin/Download.png");
+    TfrmALoadDown prompt(nullptr, 113);
+    ASSERT_EQ(errors_.size(), 1);
+    EXPECT_TRUE(errors_[0].contains("Download.png"));
+    EXPECT_TRUE(prompt.DownloadUrl().empty());
+    EXPECT_TRUE(prompt.BtnDownLoad->text().isEmpty());
+    QTest::mouseClick(prompt.BtnDownLoad, Qt::LeftButton);
+    EXPECT_TRUE(urls_.opened.isEmpty());
+}
+
+TEST_F(DownloadPrompt, AMissingButtonPictureSkipsTheRestOfTheCreation) {
+    RemoveFromProgramFolder("NaviSkin/Buttons/Commonbutton_on.bmp");
+    WriteToProgramFolder("DownLoad.ini", "[113]\nDownload=https://dl.example/113\n");
+    TfrmALoadDown prompt(nullptr, 113);
+    ASSERT_EQ(errors_.size(), 1);
+    EXPECT_TRUE(errors_[0].contains("Commonbutton_on.bmp"));
+    EXPECT_FALSE(prompt.btnMin->Bitmaps().Hot.isNull());
+    EXPECT_TRUE(prompt.BtnDownLoad->Bitmaps().Hot.isNull());
+    EXPECT_TRUE(prompt.BtnMore->text().isEmpty());
+    EXPECT_EQ(prompt.DownloadUrl(), "https://dl.example/113");
+}
+
+}  // namespace
+}  // namespace quellory::navigator
