@@ -49,20 +49,7 @@ bool FrameSizeFits(int32_t width, int32_t height, int32_t* inputBytes) {
 }
 
 void FillVideoFormat(AviWriter* writer) {
-    const VideoParams& video = writer->mediaParams.video;
-    BitmapFormat& format = writer->videoFormat;
-    format.biSize = 40;
-    format.biWidth = video.width;
-    format.biHeight = video.height;
-    format.biPlanes = 1;
-    format.biBitCount = 16;
-    format.biCompression = kBiBitfields;
-    // One row length serves the converted frame, the flip and the chunk:
-    // the DIB row padded to 4 bytes, which odd widths need to decode right.
-    // Computed unsigned: without a video stream the size is never used.
-    format.biSizeImage =
-        uint32_t(DibRowBytes(int64_t(uint32_t(video.width)))) * uint32_t(video.height);
-    format.masks = {0xF800, 0x07E0, 0x001F, 0};
+    writer->videoFormat = Rgb565DibFormat(writer->mediaParams.video.width, writer->mediaParams.video.height);
 }
 
 void FillPcmFormat(AviWriter* writer) {
@@ -115,6 +102,22 @@ bool SetUpAudio(AviWriter* writer) {
 }
 
 }  // namespace
+
+BitmapFormat Rgb565DibFormat(int32_t width, int32_t height) {
+    BitmapFormat format;
+    format.biSize = 40;
+    format.biWidth = width;
+    format.biHeight = height;
+    format.biPlanes = 1;
+    format.biBitCount = 16;
+    format.biCompression = kBiBitfields;
+    // One row length serves the converted frame, the flip and the chunk:
+    // the DIB row padded to 4 bytes, which odd widths need to decode right.
+    // Computed unsigned: without a video stream the size is never used.
+    format.biSizeImage = uint32_t(DibRowBytes(int64_t(uint32_t(width)))) * uint32_t(height);
+    format.masks = {0xF800, 0x07E0, 0x001F, 0};
+    return format;
+}
 
 std::optional<FrameRate> MapFrameRate(double fps) {
     if (!std::isfinite(fps) || fps <= kRateTolerance) return std::nullopt;

@@ -55,6 +55,10 @@ std::optional<FrameRate> MapFrameRate(double framesPerSecond);
 // DIB row length for 16 bits per pixel: rows padded to 4 bytes.
 constexpr int64_t DibRowBytes(int64_t width) { return 4 * ((width + 1) / 2); }
 
+// The 56-byte video format: a bottom-up 16-bit bitfield DIB with the
+// RGB565 masks.
+BitmapFormat Rgb565DibFormat(int32_t width, int32_t height);
+
 void BuildImaFormat(AviWriter* writer);
 int FindImaDriver(ima::DriverId driver, void* writer, uint32_t support);
 void ReleaseWriter(AviWriter* writer);

@@ -5,8 +5,7 @@
 
 #include <cstring>
 
-#include "avi_writer.h"
-#include "media_formats.h"
+#include "avi_writer_state.h"
 #include "test_support.h"
 
 namespace quellory::rgbmovie {
@@ -40,15 +39,7 @@ TEST(LargeFile, FramesPastFourGibDecode) {
     info.frameRight = kWidth;
     info.frameBottom = kHeight;
     avi::Stream* video = file->CreateStream(info);
-    BitmapFormat format;
-    format.biSize = 40;
-    format.biWidth = kWidth;
-    format.biHeight = kHeight;
-    format.biPlanes = 1;
-    format.biBitCount = 16;
-    format.biCompression = kBiBitfields;
-    format.biSizeImage = uint32_t(kFrameBytes);
-    format.masks = {0xF800, 0x07E0, 0x001F, 0};
+    const BitmapFormat format = Rgb565DibFormat(kWidth, kHeight);
     const auto formatBytes = format.Serialize();
     ASSERT_TRUE(video->SetFormat(0, formatBytes.data(), formatBytes.size()));
     std::vector<uint8_t> frame(kFrameBytes);
