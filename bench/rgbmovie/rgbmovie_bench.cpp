@@ -1,0 +1,257 @@
+// rgbmovie side by side with the libraries it could have used:
+//  - YUV 4:2:0 -> RGB565: our converter (each path) against libyuv's
+//    I420ToRGB565 and libswscale (yuv420p -> rgb565le), 640x480 and
+//    1920x1080, in pixels per second;
+//  - IMA ADPCM: our encoder against libavcodec's adpcm_ima_wav on the same
+//    10 s of 22.05 kHz stereo PCM, 1024-byte blocks;
+//  - a whole WriteVideo of 320x240 frames into a file, frames per second.
+// At the end it prints the ratios ours / peer.
+//
+// Usage: bench_rgbmovie [--dir=PATH] [benchmark flags]
+#include <unistd.h>
+
+#include <benchmark/benchmark.h>
+#include <libyuv/convert_argb.h>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/channel_layout.h>
+#include <libswscale/swscale.h>
+}
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "avi_writer_state.h"
+#include "ima_codec.h"
+#include "yuv_to_rgb565.h"
+
+namespace {
+
+using namespace quellory::rgbmovie;
+
+std::filesystem::path g_dir;
+
+struct Picture {
+    int width, height;
+    std::vector<uint8_t> planes;
+    std::vector<uint8_t> rgb;
+    const uint8_t* y() const { return planes.data(); }
+    const uint8_t* u() const { return planes.data() + std::size_t(width) * height; }
+    const uint8_t* v() const { return u() + std::size_t(chromaWidth()) * ((height + 1) / 2); }
+    int chromaWidth() const { return (width + 1) / 2; }
+};
+
+Picture MakePicture(int width, int height) {
+    Picture p{width, height, {}, {}};
+    p.planes.resize(std::size_t(width) * height + 2 * std::size_t(p.chromaWidth()) * ((height + 1) / 2));
+    std::mt19937 random(1);
+    for (auto& b : p.planes) b = uint8_t(random());
+    p.rgb.resize(2 * std::size_t(width) * height);
+    return p;
+}
+
+void SetPixels(benchmark::State& state, const Picture& p) {
+    state.SetItemsProcessed(int64_t(state.iterations()) * p.width * p.height);
+}
+
+void BM_Ours(benchmark::State& state, ConversionPath path, int width, int height) {
+    Picture p = MakePicture(width, height);
+    const YuvPlanes planes{p.y(), width, p.u(), p.v(), p.chromaWidth()};
+    for (auto _ : state) {
+        ConvertYuvToRgb565(path, planes, p.rgb.data(), 2 * width, width, height);
+        benchmark::DoNotOptimize(p.rgb.data());
+    }
+    SetPixels(state, p);
+}
+
+void BM_Libyuv(benchmark::State& state, int width, int height) {
+    Picture p = MakePicture(width, height);
+    for (auto _ : state) {
+        libyuv::I420ToRGB565(p.y(), width, p.u(), p.chromaWidth(), p.v(), p.chromaWidth(), p.rgb.data(),
+                             2 * width, width, height);
+        benchmark::DoNotOptimize(p.rgb.data());
+    }
+    SetPixels(state, p);
+}
+
+void BM_Swscale(benchmark::State& state, int width, int height) {
+    Picture p = MakePicture(width, height);
+    SwsContext* sws = sws_getContext(width, height, AV_PIX_FMT_YUV420P, width, height,
+                                     AV_PIX_FMT_RGB565LE, SWS_POINT, nullptr, nullptr, nullptr);
+    const uint8_t* src[3] = {p.y(), p.u(), p.v()};
+    const int srcStride[3] = {width, p.chromaWidth(), p.chromaWidth()};
+    uint8_t* dst[1] = {p.rgb.data()};
+    const int dstStride[1] = {2 * width};
+    for (auto _ : state) {
+        sws_scale(sws, src, srcStride, 0, height, dst, dstStride);
+        benchmark::DoNotOptimize(p.rgb.data());
+    }
+    sws_freeContext(sws);
+    SetPixels(state, p);
+}
+
+// 10 s of 22.05 kHz stereo: a sweep with noise.
+const std::vector<int16_t>& TestPcm() {
+    static const std::vector<int16_t> pcm = [] {
+        std::vector<int16_t> out(22050 * 10 * 2);
+        std::mt19937 random(3);
+        for (std::size_t n = 0; n < out.size() / 2; ++n) {
+            const double t = double(n) / 22050;
+            const double s = 0.6 * std::sin(2 * M_PI * (50 + 500 * t) * t);
+            for (int c = 0; c < 2; ++c)
+                out[2 * n + c] = int16_t(32767 * (s + 0.2 * (double(random() % 2000) / 1000 - 1)) * 0.9);
+        }
+        return out;
+    }();
+    return pcm;
+}
+
+void BM_ImaOurs(benchmark::State& state) {
+    const auto& pcm = TestPcm();
+    const WaveFormatEx source{kWaveFormatPcm, 2, 22050, 88200, 4, 16, 0};
+    const ImaAdpcmWaveFormat ima{{kWaveFormatImaAdpcm, 2, 22050, 22201, 1024, 4, 2}, 1017};
+    quellory::ima::Driver* driver = quellory::ima::OpenDriver(&quellory::ima::InstalledDrivers()[0]);
+    std::vector<uint8_t> out(pcm.size());
+    for (auto _ : state) {
+        quellory::ima::ConversionStream* stream = quellory::ima::OpenConversion(driver, source, ima);
+        quellory::ima::ConversionHeader header;
+        header.source = reinterpret_cast<const uint8_t*>(pcm.data());
+        header.sourceLength = uint32_t(pcm.size() * 2);
+        header.destination = out.data();
+        header.destinationLength = uint32_t(out.size());
+        quellory::ima::ConvertBlocks(stream, &header);
+        quellory::ima::CloseConversion(stream);
+        benchmark::DoNotOptimize(out.data());
+    }
+    quellory::ima::CloseDriver(driver);
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(pcm.size()));
+}
+
+void BM_ImaLibavcodec(benchmark::State& state) {
+    const auto& pcm = TestPcm();
+    const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_ADPCM_IMA_WAV);
+    for (auto _ : state) {
+        AVCodecContext* ctx = avcodec_alloc_context3(codec);
+        ctx->sample_rate = 22050;
+        ctx->sample_fmt = AV_SAMPLE_FMT_S16P;
+        av_channel_layout_default(&ctx->ch_layout, 2);
+        ctx->block_align = 1024;
+        if (avcodec_open2(ctx, codec, nullptr) < 0) {
+            state.SkipWithError("adpcm_ima_wav did not open");
+            avcodec_free_context(&ctx);
+            break;
+        }
+        AVFrame* frame = av_frame_alloc();
+        AVPacket* packet = av_packet_alloc();
+        frame->nb_samples = ctx->frame_size;
+        frame->format = ctx->sample_fmt;
+        av_channel_layout_copy(&frame->ch_layout, &ctx->ch_layout);
+        av_frame_get_buffer(frame, 0);
+        const std::size_t frames = pcm.size() / 2;
+        for (std::size_t at = 0; at + std::size_t(ctx->frame_size) <= frames; at += std::size_t(ctx->frame_size)) {
+            av_frame_make_writable(frame);
+            auto* left = reinterpret_cast<int16_t*>(frame->data[0]);
+            auto* right = reinterpret_cast<int16_t*>(frame->data[1]);
+            for (int i = 0; i < ctx->frame_size; ++i) {
+                left[i] = pcm[2 * (at + i)];
+                right[i] = pcm[2 * (at + i) + 1];
+            }
+            avcodec_send_frame(ctx, frame);
+            while (avcodec_receive_packet(ctx, packet) == 0) av_packet_unref(packet);
+        }
+        av_packet_free(&packet);
+        av_frame_free(&frame);
+        avcodec_free_context(&ctx);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(pcm.size()));
+}
+
+void BM_WriteVideo320x240(benchmark::State& state) {
+    Picture p = MakePicture(320, 240);
+    MediaParams params{};
+    params.video.width = 320;
+    params.video.height = 240;
+    params.video.frameRate = 15;
+    params.suppressAudio = 1;
+    const std::u16string path = (g_dir / "rgbmovie-bench.avi").u16string();
+    constexpr int kFrames = 300;
+    for (auto _ : state) {
+        AviWriter* writer = Create(path.c_str(), &params);
+        for (int i = 0; i < kFrames; ++i) WriteVideo(writer, p.planes.data(), int32_t(p.planes.size()));
+        Close(writer);
+    }
+    std::filesystem::remove(g_dir / "rgbmovie-bench.avi");
+    state.SetItemsProcessed(int64_t(state.iterations()) * kFrames);
+    state.counters["frames_per_second"] =
+        benchmark::Counter(double(kFrames) * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs)
+            if (run.counters.count("items_per_second"))
+                rates_[run.benchmark_name()] = run.counters.at("items_per_second");
+        ConsoleReporter::ReportRuns(runs);
+    }
+    double Rate(const std::string& name) const {
+        auto it = rates_.find(name);
+        return it == rates_.end() ? 0 : it->second;
+    }
+    std::map<std::string, double> rates_;
+};
+
+void PrintRatio(const RatioReporter& r, const std::string& ours, const std::string& peer) {
+    const double a = r.Rate(ours), b = r.Rate(peer);
+    if (a > 0 && b > 0) std::printf("  %-28s / %-28s %6.2f\n", ours.c_str(), peer.c_str(), a / b);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    g_dir = std::filesystem::temp_directory_path();
+    std::vector<char*> rest;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--dir=", 6) == 0) g_dir = argv[i] + 6;
+        else rest.push_back(argv[i]);
+    }
+    const ConversionPath best = BestConversionPath();
+    const std::pair<int, int> sizes[] = {{640, 480}, {1920, 1080}};
+    for (auto [w, h] : sizes) {
+        const std::string size = std::to_string(w) + "x" + std::to_string(h);
+        benchmark::RegisterBenchmark(("rgb565/ours/" + size).c_str(), BM_Ours, best, w, h);
+        if (best != ConversionPath::kSse2)
+            benchmark::RegisterBenchmark(("rgb565/ours_sse2/" + size).c_str(), BM_Ours, ConversionPath::kSse2, w, h);
+        benchmark::RegisterBenchmark(("rgb565/ours_scalar/" + size).c_str(), BM_Ours, ConversionPath::kScalar, w, h);
+        benchmark::RegisterBenchmark(("rgb565/libyuv/" + size).c_str(), BM_Libyuv, w, h);
+        benchmark::RegisterBenchmark(("rgb565/swscale/" + size).c_str(), BM_Swscale, w, h);
+    }
+    benchmark::RegisterBenchmark("ima/ours", BM_ImaOurs)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("ima/libavcodec", BM_ImaLibavcodec)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("write_video/320x240", BM_WriteVideo320x240)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+
+    int n = int(rest.size());
+    benchmark::Initialize(&n, rest.data());
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    std::printf("\nRGB565 conversion (%s path), pixels per second, ours / peer:\n", ConversionPathName(best));
+    for (auto [w, h] : sizes) {
+        const std::string size = std::to_string(w) + "x" + std::to_string(h);
+        PrintRatio(reporter, "rgb565/ours/" + size, "rgb565/libyuv/" + size);
+        PrintRatio(reporter, "rgb565/ours/" + size, "rgb565/swscale/" + size);
+    }
+    std::printf("IMA ADPCM encoding, samples per second, ours / peer:\n");
+    PrintRatio(reporter, "ima/ours", "ima/libavcodec");
+    return 0;
+}

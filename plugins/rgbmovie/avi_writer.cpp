@@ -1,0 +1,498 @@
+#include "avi_writer.h"
+
+#include <fcntl.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <new>
+
+#include "media_formats.h"
+
+static_assert(sizeof(off_t) == 8, "files pass 4 GiB: build with 64-bit file offsets");
+
+namespace quellory::avi {
+
+using rgbmovie::StoreLe16;
+using rgbmovie::StoreLe32;
+using rgbmovie::StoreLe64;
+
+namespace {
+
+constexpr std::size_t kMainHeaderBytes = 56;
+constexpr std::size_t kStreamHeaderBytes = 56;
+// A stream's format may arrive after the first chunk of another stream,
+// when the header layout is already fixed: keep this much room for it.
+constexpr std::size_t kFormatReserve = 1024;
+// Super index capacity per stream, so up to this many RIFFs.
+constexpr std::size_t kSuperIndexEntries = 256;
+constexpr std::size_t kSuperIndexBytes = 24 + 16 * kSuperIndexEntries;
+constexpr std::size_t kDmlhBytes = 248;
+constexpr std::size_t kOdmlListBytes = 12 + 8 + kDmlhBytes;
+constexpr std::size_t kMaxStreams = 100;  // two decimal digits in a chunk id
+constexpr uint32_t kAvifHasIndex = 0x10;
+constexpr uint32_t kNotKeyFrameBit = 0x80000000u;
+
+constexpr uint64_t Even(uint64_t n) { return n + (n & 1); }
+
+// Grows a byte vector with little-endian fields.
+class Bytes {
+public:
+    std::vector<uint8_t> data;
+
+    void Fcc(uint32_t code) { U32(code); }
+    void U16(uint16_t v) {
+        uint8_t b[2];
+        StoreLe16(b, v);
+        data.insert(data.end(), b, b + 2);
+    }
+    void U32(uint32_t v) {
+        uint8_t b[4];
+        StoreLe32(b, v);
+        data.insert(data.end(), b, b + 4);
+    }
+    void U64(uint64_t v) {
+        uint8_t b[8];
+        StoreLe64(b, v);
+        data.insert(data.end(), b, b + 8);
+    }
+    void Zeros(std::size_t n) { data.insert(data.end(), n, 0); }
+    void Raw(const std::vector<uint8_t>& bytes) {
+        data.insert(data.end(), bytes.begin(), bytes.end());
+    }
+    // Starts a chunk or list and returns where its size goes.
+    std::size_t Open(uint32_t code) {
+        Fcc(code);
+        U32(0);
+        return data.size() - 4;
+    }
+    void Close(std::size_t sizeAt) {
+        StoreLe32(&data[sizeAt], uint32_t(data.size() - sizeAt - 4));
+        if (data.size() & 1) data.push_back(0);
+    }
+};
+
+uint32_t Clamp32(double value) {
+    if (!(value > 0)) return 0;
+    if (value >= 4294967295.0) return 0xFFFFFFFFu;
+    return uint32_t(std::lround(value));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- Stream
+
+Stream::Stream(File* file, int index, const StreamInfo& info)
+    : file_(file), index_(index), info_(info) {}
+
+int64_t Stream::length() const {
+    return info_.sampleSize ? int64_t(bytes_ / info_.sampleSize) : int64_t(chunks_);
+}
+
+bool Stream::SetFormat(int32_t /*position*/, const void* format, std::size_t bytes) {
+    if (released_ || (bytes > 0 && !format)) return false;
+    const auto* p = static_cast<const uint8_t*>(format);
+    if (!format_.empty() && format_.size() == bytes && std::equal(p, p + bytes, format_.begin()))
+        return true;
+    // A format change inside a stream is not something this writer records.
+    if (chunks_ > 0) return false;
+    if (file_->layoutFrozen_ && bytes > file_->formatReserve_[index_]) return false;
+    try {
+        format_.assign(p, p + bytes);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
+bool Stream::Write(int64_t start, int32_t /*samples*/, const void* data, int32_t bytes,
+                   uint32_t flags, int32_t* samplesWritten, int32_t* bytesWritten) {
+    if (samplesWritten) *samplesWritten = 0;
+    if (bytesWritten) *bytesWritten = 0;
+    if (released_ || bytes < 0 || (bytes > 0 && !data) || start != length()) return false;
+    if (bytes == 0) return true;
+    if (!file_->AppendChunk(*this, data, uint32_t(bytes), flags)) return false;
+    if (samplesWritten) *samplesWritten = info_.sampleSize ? int32_t(bytes / info_.sampleSize) : 1;
+    if (bytesWritten) *bytesWritten = bytes;
+    return true;
+}
+
+// ------------------------------------------------------------------ File
+
+File::File(int fd, uint64_t riffSplit) : fd_(fd), riffSplit_(riffSplit) {}
+
+File::~File() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+File* File::Create(const std::string& path, uint64_t riffSplit) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return nullptr;
+    auto* file = new (std::nothrow) File(fd, std::max<uint64_t>(riffSplit, 1));
+    if (!file) {
+        ::close(fd);
+        errno = ENOMEM;
+    }
+    return file;
+}
+
+Stream* File::CreateStream(const StreamInfo& info) {
+    if (layoutFrozen_ || streams_.size() >= kMaxStreams) return nullptr;
+    try {
+        streams_.push_back(std::unique_ptr<Stream>(new Stream(this, int(streams_.size()), info)));
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    ++refs_;
+    return streams_.back().get();
+}
+
+uint32_t File::ChunkId(const Stream& stream) const {
+    const char tens = char('0' + stream.index_ / 10);
+    const char ones = char('0' + stream.index_ % 10);
+    const char* kind = stream.info_.fccType == Fcc("vids")   ? "db"
+                       : stream.info_.fccType == Fcc("auds") ? "wb"
+                                                             : "dc";
+    const char text[5] = {tens, ones, kind[0], kind[1], 0};
+    return Fcc(text);
+}
+
+bool File::WriteAt(uint64_t offset, const void* a, std::size_t aBytes, const void* b,
+                   std::size_t bBytes, const void* c, std::size_t cBytes) {
+    iovec parts[3] = {{const_cast<void*>(a), aBytes},
+                      {const_cast<void*>(b), bBytes},
+                      {const_cast<void*>(c), cBytes}};
+    int first = 0;
+    while (first < 3) {
+        if (parts[first].iov_len == 0) {
+            ++first;
+            continue;
+        }
+        const ssize_t done = ::pwritev(fd_, parts + first, 3 - first, off_t(offset));
+        if (done < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (done == 0) return false;
+        offset += uint64_t(done);
+        std::size_t left = std::size_t(done);
+        while (left > 0) {
+            const std::size_t take = std::min(left, parts[first].iov_len);
+            parts[first].iov_base = static_cast<uint8_t*>(parts[first].iov_base) + take;
+            parts[first].iov_len -= take;
+            left -= take;
+            if (parts[first].iov_len == 0) ++first;
+        }
+    }
+    return true;
+}
+
+std::size_t File::ReservedHeaderBytes() const {
+    std::size_t bytes = 12 + 12 + 8 + kMainHeaderBytes;
+    for (const std::size_t format : formatReserve_)
+        bytes += 12 + 8 + kStreamHeaderBytes + 8 + format + 8 + kSuperIndexBytes;
+    return bytes + kOdmlListBytes;
+}
+
+void File::FreezeHeaderLayout() {
+    layoutFrozen_ = true;
+    formatReserve_.clear();
+    for (const auto& stream : streams_)
+        formatReserve_.push_back(std::size_t(Even(std::max(stream->format_.size(), kFormatReserve))));
+    // Room for a JUNK chunk after the header keeps every layout valid.
+    moviStart_ = ReservedHeaderBytes() + 8;
+    end_ = moviStart_;
+    firstRiffEnd_ = moviStart_;
+    StartMovi(true);
+}
+
+void File::StartMovi(bool firstRiff) {
+    uint8_t head[24];
+    std::size_t bytes = 0;
+    riffStart_ = firstRiff ? 0 : end_;
+    if (!firstRiff) {
+        StoreLe32(head, Fcc("RIFF"));
+        StoreLe32(head + 4, 0);
+        StoreLe32(head + 8, Fcc("AVIX"));
+        bytes = 12;
+    }
+    moviListStart_ = end_ + bytes;
+    StoreLe32(head + bytes, Fcc("LIST"));
+    StoreLe32(head + bytes + 4, 0);
+    StoreLe32(head + bytes + 8, Fcc("movi"));
+    bytes += 12;
+    if (!WriteAt(end_, head, bytes)) {
+        failed_ = true;
+        return;
+    }
+    end_ += bytes;
+    ++riffCount_;
+    riffOpen_ = true;
+    for (auto& stream : streams_) stream->ticksAtRiffStart_ = uint64_t(stream->length());
+}
+
+bool File::AppendChunk(Stream& stream, const void* data, uint32_t bytes, uint32_t flags) {
+    if (failed_) return false;
+    if (!layoutFrozen_) FreezeHeaderLayout();
+    if (failed_) return false;
+    if (!riffIndex_.empty() && end_ - riffStart_ >= riffSplit_) {
+        // Each stream's super index has a fixed capacity.
+        if (riffCount_ >= kSuperIndexEntries) return false;
+        EndRiff(false);
+        StartMovi(false);
+        if (failed_) return false;
+    }
+    uint8_t head[8];
+    StoreLe32(head, ChunkId(stream));
+    StoreLe32(head + 4, bytes);
+    const uint8_t pad = 0;
+    if (!WriteAt(end_, head, 8, data, bytes, &pad, bytes & 1)) {
+        // end_ stays at the start of this chunk: the file ends after the
+        // last chunk that was written whole.
+        failed_ = true;
+        return false;
+    }
+    try {
+        riffIndex_.push_back({ChunkId(stream), flags, end_, bytes, stream.index_});
+    } catch (const std::bad_alloc&) {
+        failed_ = true;
+        return false;
+    }
+    end_ += 8 + Even(bytes);
+    ++stream.chunks_;
+    stream.bytes_ += bytes;
+    stream.largestChunk_ = std::max(stream.largestChunk_, bytes);
+    if (riffCount_ == 1) ++stream.firstRiffChunks_;
+    return true;
+}
+
+bool File::WriteStandardIndexes() {
+    const uint64_t base = moviListStart_ + 8;
+    bool ok = true;
+    for (auto& stream : streams_) {
+        Bytes ix;
+        const uint32_t id = ChunkId(*stream);
+        char text[5] = {'i', 'x', char(id & 0xFF), char((id >> 8) & 0xFF), 0};
+        const std::size_t sizeAt = ix.Open(Fcc(text));
+        ix.U16(2);  // longs per entry
+        ix.data.push_back(0);  // sub type
+        ix.data.push_back(1);  // index of chunks
+        const std::size_t countAt = ix.data.size();
+        ix.U32(0);
+        ix.Fcc(id);
+        ix.U64(base);
+        ix.U32(0);
+        uint32_t count = 0;
+        for (const auto& entry : riffIndex_) {
+            if (entry.stream != stream->index_) continue;
+            ix.U32(uint32_t(entry.offset + 8 - base));
+            ix.U32(entry.size | ((entry.flags & kKeyFrame) ? 0 : kNotKeyFrameBit));
+            ++count;
+        }
+        if (count == 0) continue;
+        StoreLe32(&ix.data[countAt], count);
+        ix.Close(sizeAt);
+        if (!WriteAt(end_, ix.data.data(), ix.data.size())) {
+            failed_ = true;
+            ok = false;
+            break;
+        }
+        const uint64_t ticks = uint64_t(stream->length()) - stream->ticksAtRiffStart_;
+        stream->superIndex_.push_back(
+            {end_, uint32_t(ix.data.size()), uint32_t(std::min<uint64_t>(ticks, 0xFFFFFFFFu))});
+        end_ += ix.data.size();
+    }
+    return ok;
+}
+
+bool File::WriteIdx1() {
+    Bytes idx;
+    const std::size_t sizeAt = idx.Open(Fcc("idx1"));
+    const uint64_t base = moviListStart_ + 8;
+    for (const auto& entry : riffIndex_) {
+        idx.Fcc(entry.chunkId);
+        idx.U32(entry.flags & kKeyFrame);
+        idx.U32(uint32_t(entry.offset - base));
+        idx.U32(entry.size);
+    }
+    idx.Close(sizeAt);
+    if (!WriteAt(end_, idx.data.data(), idx.data.size())) {
+        failed_ = true;
+        return false;
+    }
+    end_ += idx.data.size();
+    idx1Written_ = true;
+    return true;
+}
+
+void File::EndRiff(bool lastRiff) {
+    if (!riffOpen_) return;
+    riffOpen_ = false;
+    const bool openDml = riffCount_ > 1 || !lastRiff;
+    // An index that cannot be appended (the disk or a size limit stops it)
+    // is cut off again so the file ends with whole chunks.
+    const uint64_t beforeIndex = end_;
+    if (openDml && !WriteStandardIndexes()) {
+        end_ = beforeIndex;
+        if (::ftruncate(fd_, off_t(end_)) != 0) { /* the sizes below still describe end_ */ }
+    }
+    const uint64_t moviEnd = end_;
+    if (riffCount_ == 1 && !WriteIdx1()) {
+        end_ = moviEnd;
+        if (::ftruncate(fd_, off_t(end_)) != 0) { /* as above */ }
+    }
+    closedRiffs_.push_back({riffStart_, moviListStart_, moviEnd});
+    uint8_t size[4];
+    StoreLe32(size, uint32_t(moviEnd - moviListStart_ - 8));
+    WriteAt(moviListStart_ + 4, size, 4);
+    if (riffStart_ != 0) {
+        StoreLe32(size, uint32_t(end_ - riffStart_ - 8));
+        WriteAt(riffStart_ + 4, size, 4);
+    }
+    if (closedRiffs_.size() == 1) firstRiffEnd_ = end_;
+    riffIndex_.clear();
+}
+
+void File::WriteHeader() {
+    const bool openDml = closedRiffs_.size() > 1;
+    const Stream* video = nullptr;
+    for (const auto& stream : streams_)
+        if (stream->info_.fccType == Fcc("vids")) {
+            video = stream.get();
+            break;
+        }
+
+    Bytes h;
+    h.Fcc(Fcc("RIFF"));
+    h.U32(uint32_t(firstRiffEnd_ - 8));
+    h.Fcc(Fcc("AVI "));
+    const std::size_t hdrl = h.Open(Fcc("LIST"));
+    h.Fcc(Fcc("hdrl"));
+
+    double bytesPerSecond = 0;
+    uint32_t suggested = 0;
+    for (const auto& stream : streams_) {
+        const StreamInfo& info = stream->info_;
+        if (info.rate > 0 && stream->length() > 0) {
+            const double seconds = double(stream->length()) * info.scale / info.rate;
+            if (seconds > 0) bytesPerSecond += double(stream->bytes_) / seconds;
+        }
+        suggested = std::max({suggested, info.suggestedBufferSize, stream->largestChunk_});
+    }
+    const std::size_t avih = h.Open(Fcc("avih"));
+    h.U32(video && video->info_.rate ? Clamp32(1e6 * video->info_.scale / video->info_.rate) : 0);
+    h.U32(Clamp32(std::ceil(bytesPerSecond)));
+    h.U32(0);  // padding granularity
+    h.U32(idx1Written_ ? kAvifHasIndex : 0);
+    h.U32(video ? video->firstRiffChunks_ : 0);
+    h.U32(0);  // initial frames
+    h.U32(uint32_t(streams_.size()));
+    h.U32(suggested);
+    h.U32(video ? uint32_t(video->info_.frameRight - video->info_.frameLeft) : 0);
+    h.U32(video ? uint32_t(video->info_.frameBottom - video->info_.frameTop) : 0);
+    h.Zeros(16);
+    h.Close(avih);
+
+    for (const auto& stream : streams_) {
+        const StreamInfo& info = stream->info_;
+        const std::size_t strl = h.Open(Fcc("LIST"));
+        h.Fcc(Fcc("strl"));
+        const std::size_t strh = h.Open(Fcc("strh"));
+        h.Fcc(info.fccType);
+        h.Fcc(info.fccHandler);
+        h.U32(0);  // flags
+        h.U16(0);  // priority
+        h.U16(0);  // language
+        h.U32(0);  // initial frames
+        h.U32(info.scale);
+        h.U32(info.rate);
+        h.U32(0);  // start
+        h.U32(uint32_t(std::min<int64_t>(stream->length(), 0xFFFFFFFF)));
+        h.U32(std::max(info.suggestedBufferSize, stream->largestChunk_));
+        h.U32(info.quality);
+        h.U32(info.sampleSize);
+        h.U16(uint16_t(info.frameLeft));
+        h.U16(uint16_t(info.frameTop));
+        h.U16(uint16_t(info.frameRight));
+        h.U16(uint16_t(info.frameBottom));
+        h.Close(strh);
+        const std::size_t strf = h.Open(Fcc("strf"));
+        h.Raw(stream->format_);
+        h.Close(strf);
+        if (openDml) {
+            const std::size_t indx = h.Open(Fcc("indx"));
+            h.U16(4);  // longs per entry
+            h.data.push_back(0);  // sub type
+            h.data.push_back(0);  // index of indexes
+            h.U32(uint32_t(stream->superIndex_.size()));
+            h.Fcc(ChunkId(*stream));
+            h.Zeros(12);
+            for (const auto& entry : stream->superIndex_) {
+                h.U64(entry.offset);
+                h.U32(entry.size);
+                h.U32(entry.duration);
+            }
+            h.Zeros(16 * (kSuperIndexEntries - stream->superIndex_.size()));
+            h.Close(indx);
+        } else {
+            const std::size_t junk = h.Open(Fcc("JUNK"));
+            h.Zeros(kSuperIndexBytes);
+            h.Close(junk);
+        }
+        h.Close(strl);
+    }
+
+    if (openDml) {
+        const std::size_t odml = h.Open(Fcc("LIST"));
+        h.Fcc(Fcc("odml"));
+        const std::size_t dmlh = h.Open(Fcc("dmlh"));
+        h.U32(video ? uint32_t(std::min<uint64_t>(video->chunks_, 0xFFFFFFFF)) : 0);
+        h.Zeros(kDmlhBytes - 4);
+        h.Close(dmlh);
+        h.Close(odml);
+    } else {
+        const std::size_t junk = h.Open(Fcc("JUNK"));
+        h.Zeros(kOdmlListBytes - 8);
+        h.Close(junk);
+    }
+    h.Close(hdrl);
+
+    const std::size_t filler = h.Open(Fcc("JUNK"));
+    h.Zeros(std::size_t(moviStart_ - h.data.size()));
+    h.Close(filler);
+    WriteAt(0, h.data.data(), h.data.size());
+}
+
+void File::Complete() {
+    if (!layoutFrozen_) FreezeHeaderLayout();
+    if (failed_) {
+        // Drop whatever part of a chunk reached the disk before the failure.
+        if (::ftruncate(fd_, off_t(end_)) != 0) { /* end_ is what the sizes describe */ }
+    }
+    EndRiff(true);
+    WriteHeader();
+    ::close(fd_);
+    fd_ = -1;
+}
+
+void File::Unref() {
+    if (--refs_ > 0) return;
+    Complete();
+    delete this;
+}
+
+void Release(File* file) {
+    if (file) file->Unref();
+}
+
+void Release(Stream* stream) {
+    if (!stream || stream->released_) return;
+    stream->released_ = true;
+    stream->file_->Unref();
+}
+
+}  // namespace quellory::avi

@@ -1,0 +1,79 @@
+// The state behind one "ZAVI" handle and the steps of its slots: Create
+// and Close with their set-up helpers, the video path and the audio path.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "avi_writer.h"
+#include "ima_codec.h"
+#include "media_formats.h"
+#include "plugin_interface.h"
+
+namespace quellory::rgbmovie {
+
+inline constexpr int32_t kPcmStagingBytes = 102400;
+inline constexpr int32_t kAudioOutputBytes = 10240;
+// While at least this much PCM is left staged, another pass runs.
+inline constexpr int32_t kAudioPassThreshold = 4096;
+inline constexpr int kMaxAudioPasses = 3;
+
+struct AviWriter {
+    avi::File* aviFile = nullptr;
+    WaveFormatEx pcmFormat;
+    std::unique_ptr<ImaAdpcmWaveFormat> imaFormat;
+    MediaParams mediaParams{};
+    avi::Stream* audioStream = nullptr;
+    avi::Stream* videoStream = nullptr;
+    int32_t frameCount = 0;
+    BitmapFormat videoFormat;
+    int32_t audioPosition = 0;
+    ima::DriverId acmDriverId = nullptr;
+    ima::Driver* acmDriver = nullptr;
+    ima::ConversionStream* acmStream = nullptr;
+    int32_t frameBufferSize = 0;
+    std::unique_ptr<uint8_t[]> rgbFrame;
+    std::unique_ptr<uint8_t[]> dibFrame;
+    std::unique_ptr<uint8_t[]> pcmStaging;
+    int32_t pcmStagingFill = 0;
+    // Bytes of one input picture (luma plus both chroma planes).
+    int32_t inputFrameBytes = 0;
+    // How many times the frame buffers were (re)allocated.
+    int32_t frameBufferAllocations = 0;
+};
+
+struct FrameRate {
+    uint32_t scale;
+    uint32_t rate;
+};
+
+// The stream time base for a frame rate; empty when the rate is not
+// finite, is 0.001 or less, or needs more than 32 bits.
+std::optional<FrameRate> MapFrameRate(double framesPerSecond);
+
+// DIB row length for 16 bits per pixel: rows padded to 4 bytes.
+constexpr int64_t DibRowBytes(int64_t width) { return 4 * ((width + 1) / 2); }
+
+// The 56-byte video format: a bottom-up 16-bit bitfield DIB with the
+// RGB565 masks.
+BitmapFormat Rgb565DibFormat(int32_t width, int32_t height);
+
+void BuildImaFormat(AviWriter* writer);
+int FindImaDriver(ima::DriverId driver, void* writer, uint32_t support);
+void ReleaseWriter(AviWriter* writer);
+
+// The work of Create and Close. The size at which the file continues in a
+// new RIFF part is a parameter so tests can make multi-RIFF files quickly.
+AviWriter* Create(const char16_t* path, const MediaParams* params,
+                        uint64_t riffSplit = avi::kDefaultRiffSplit);
+void Close(AviWriter* writer);
+
+bool EnsureFrameBuffers(AviWriter* writer, int32_t size);
+void FlipRows(int width, const uint8_t* source, int rows, uint8_t* destination);
+int32_t WriteVideo(AviWriter* writer, const void* data, int32_t bytes);
+
+void CompressAudioBlock(AviWriter* writer, const uint8_t* data, int32_t bytes);
+int32_t WriteAudio(AviWriter* writer, const void* data, int32_t bytes);
+
+}  // namespace quellory::rgbmovie

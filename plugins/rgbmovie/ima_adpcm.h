@@ -1,0 +1,61 @@
+// IMA ADPCM in the WAVE_FORMAT_IMA_ADPCM block layout: per channel a
+// 4-byte header (predictor = the block's first sample, step index, a zero
+// byte), then 4-byte groups per channel, 8 samples each, low nibble first,
+// channels interleaved group by group.
+//
+// The encoder tracks the decoder with the reference shift-and-add
+// reconstruction, the arithmetic of hardware decoders and most software
+// ones, so what it predicts is what they play.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace quellory::ima {
+
+inline constexpr int kMaxChannels = 8;
+inline constexpr int kMaxStepIndex = 88;
+
+// Samples per channel that one block of `blockAlign` bytes holds; 0 when
+// the block size does not fit the layout.
+int SamplesPerBlock(int blockAlign, int channels);
+
+class BlockEncoder {
+public:
+    // `blockAlign` must satisfy SamplesPerBlock(blockAlign, channels) > 0.
+    // Throws std::bad_alloc.
+    BlockEncoder(int channels, int blockAlign);
+
+    int channels() const { return channels_; }
+    int blockAlign() const { return blockAlign_; }
+    int samplesPerBlock() const { return samplesPerBlock_; }
+    // Bytes of interleaved 16-bit PCM that one block stands for.
+    int pcmBytesPerBlock() const { return samplesPerBlock_ * channels_ * 2; }
+
+    // Encodes samplesPerBlock() frames of interleaved PCM into one block of
+    // blockAlign() bytes. The step index carries over to the next block;
+    // the first block of a stream starts from the index that suits it best.
+    void EncodeBlock(const int16_t* pcm, uint8_t* block);
+
+private:
+    // Squared error of coding frames 1 .. samples - 1 of one channel from
+    // the given step index.
+    int64_t TrialError(const int16_t* pcm, int channel, int stepIndex, int samples) const;
+
+    int channels_;
+    int blockAlign_;
+    int samplesPerBlock_;
+    bool first_ = true;
+    std::array<int, kMaxChannels> stepIndex_{};
+    std::vector<uint8_t> nibbles_;  // one channel's codes before packing
+};
+
+// The reference decoder, used by tests to check the encoder; decodes one
+// block into samplesPerBlock frames and can report each channel's step
+// index after it.
+void DecodeBlock(const uint8_t* block, int channels, int blockAlign, int16_t* pcm,
+                 std::array<int, kMaxChannels>* endStepIndex = nullptr);
+
+}  // namespace quellory::ima

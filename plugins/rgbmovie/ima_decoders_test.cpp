@@ -1,0 +1,112 @@
+// Our IMA ADPCM blocks against other decoders and another encoder:
+// libsndfile (the reference arithmetic, like hardware) and ffmpeg decode
+// them, and on the same signal they must sound at least as good as what
+// ffmpeg's adpcm_ima_wav encoder makes.
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <cstring>
+
+#include "ima_adpcm.h"
+#include "ima_codec.h"
+#include "test_support.h"
+
+namespace quellory::rgbmovie {
+namespace {
+
+using namespace testing;
+
+constexpr int kRate = 22050;
+constexpr int kChannels = 2;
+constexpr int kBlock = 1024;
+
+std::vector<uint8_t> EncodeWithOurCodec(const std::vector<int16_t>& pcm, ImaAdpcmWaveFormat* format) {
+    const WaveFormatEx source{kWaveFormatPcm, kChannels, kRate, kRate * 4, 4, 16, 0};
+    *format = {{kWaveFormatImaAdpcm, kChannels, kRate, 22201, kBlock, 4, 2}, 1017};
+    ima::Driver* driver = ima::OpenDriver(&ima::InstalledDrivers()[0]);
+    ima::ConversionStream* stream = ima::OpenConversion(driver, source, *format);
+    std::vector<uint8_t> blocks(pcm.size() * 2 / (1017 * 4) * kBlock);
+    ima::ConversionHeader header;
+    header.source = reinterpret_cast<const uint8_t*>(pcm.data());
+    header.sourceLength = uint32_t(pcm.size() * 2);
+    header.destination = blocks.data();
+    header.destinationLength = uint32_t(blocks.size());
+    ima::ConvertBlocks(stream, &header);
+    EXPECT_EQ(header.destinationLengthUsed, blocks.size());
+    ima::CloseConversion(stream);
+    ima::CloseDriver(driver);
+    return blocks;
+}
+
+std::vector<int16_t> DecodeWithLibsndfile(const std::filesystem::path& wav) {
+    SF_INFO info{};
+    SNDFILE* file = sf_open(wav.c_str(), SFM_READ, &info);
+    EXPECT_NE(file, nullptr) << sf_strerror(nullptr);
+    if (!file) return {};
+    EXPECT_EQ(info.format & SF_FORMAT_SUBMASK, SF_FORMAT_IMA_ADPCM);
+    std::vector<int16_t> pcm(std::size_t(info.frames) * info.channels);
+    EXPECT_EQ(sf_readf_short(file, pcm.data(), info.frames), info.frames);
+    sf_close(file);
+    return pcm;
+}
+
+std::vector<int16_t> DecodeWavWithFfmpeg(const std::filesystem::path& wav) {
+    const std::string raw = DecodeWithFfmpeg(wav, "a:0", {"-f", "s16le", "-c:a", "pcm_s16le"});
+    std::vector<int16_t> pcm(raw.size() / 2);
+    std::memcpy(pcm.data(), raw.data(), pcm.size() * 2);
+    return pcm;
+}
+
+struct Scores {
+    double oursBySndfile, oursByFfmpeg, ffmpegBySndfile, ffmpegByFfmpeg;
+};
+
+Scores Measure(double level) {
+    ScratchDir dir;
+    const auto pcm = SweepWithNoise(kRate, kChannels, 10.0, level);
+    ImaAdpcmWaveFormat format;
+    const auto blocks = EncodeWithOurCodec(pcm, &format);
+    const auto wav = ImaWav(format, blocks, uint32_t(blocks.size() / kBlock * 1017));
+    WriteFileBytes(dir / "ours.wav", wav.data(), wav.size());
+
+    WriteFileBytes(dir / "in.raw", pcm.data(), pcm.size() * 2);
+    const auto encoded = RunProgram({"ffmpeg", "-v", "error", "-f", "s16le", "-ar", "22050", "-ac", "2",
+                                     "-i", (dir / "in.raw").string(), "-c:a", "adpcm_ima_wav",
+                                     "-block_size", "1024", (dir / "theirs.wav").string()});
+    EXPECT_EQ(encoded.exitCode, 0) << encoded.errors;
+
+    // The encoder tracks the reference arithmetic: libsndfile hears exactly
+    // what the encoder predicted.
+    const auto bySndfile = DecodeWithLibsndfile(dir / "ours.wav");
+    std::vector<int16_t> byReference(blocks.size() / kBlock * 1017 * kChannels);
+    for (std::size_t b = 0; b < blocks.size() / kBlock; ++b)
+        ima::DecodeBlock(&blocks[b * kBlock], kChannels, kBlock, &byReference[b * 1017 * kChannels]);
+    EXPECT_EQ(bySndfile, byReference);
+
+    Scores s;
+    s.oursBySndfile = SnrDb(pcm, bySndfile);
+    s.oursByFfmpeg = SnrDb(pcm, DecodeWavWithFfmpeg(dir / "ours.wav"));
+    s.ffmpegBySndfile = SnrDb(pcm, DecodeWithLibsndfile(dir / "theirs.wav"));
+    s.ffmpegByFfmpeg = SnrDb(pcm, DecodeWavWithFfmpeg(dir / "theirs.wav"));
+    std::printf("level %g: ours %.2f dB (libsndfile) %.2f dB (ffmpeg); ffmpeg's encoder %.2f dB "
+                "(libsndfile) %.2f dB (ffmpeg)\n",
+                level, s.oursBySndfile, s.oursByFfmpeg, s.ffmpegBySndfile, s.ffmpegByFfmpeg);
+    return s;
+}
+
+TEST(ImaDecoders, FullScaleIsAtLeastAsGoodAsFfmpegsEncoder) {
+    const Scores s = Measure(1.0);
+    EXPECT_GT(s.oursBySndfile, 15.0) << "libsndfile decodes our blocks";
+    EXPECT_GE(s.oursBySndfile, s.ffmpegBySndfile);
+    EXPECT_GE(s.oursByFfmpeg, s.ffmpegByFfmpeg);
+}
+
+// Quiet audio is where decoders' rounding differs; under the reference
+// arithmetic we must not fall behind ffmpeg heard by its own decoder.
+TEST(ImaDecoders, QuietSignalUnderReferenceDecoderKeepsUp) {
+    const Scores s = Measure(0.01);
+    EXPECT_GE(s.oursBySndfile, s.ffmpegByFfmpeg - 0.5);
+}
+
+}  // namespace
+}  // namespace quellory::rgbmovie

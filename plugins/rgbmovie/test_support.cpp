@@ -1,0 +1,309 @@
+#include "test_support.h"
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <stdexcept>
+
+#include "parameter_adjustments.h"
+#include "yuv_to_rgb565.h"
+
+extern char** environ;
+
+namespace quellory::rgbmovie::testing {
+
+ScratchDir::ScratchDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "rgbmovie-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+}
+
+ScratchDir::~ScratchDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+ProgramResult RunProgram(const std::vector<std::string>& argv) {
+    ProgramResult result;
+    int out[2], err[2];
+    if (::pipe2(out, O_CLOEXEC) != 0) return result;
+    if (::pipe2(err, O_CLOEXEC) != 0) {
+        ::close(out[0]);
+        ::close(out[1]);
+        return result;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    std::vector<char*> args;
+    for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = 0;
+    const int spawned = ::posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    ::close(err[1]);
+    if (spawned == 0) {
+        pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+        std::string* sinks[2] = {&result.output, &result.errors};
+        int open = 2;
+        char buffer[65536];
+        while (open > 0) {
+            if (::poll(fds, 2, -1) < 0) break;
+            for (int i = 0; i < 2; ++i) {
+                if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP))) continue;
+                const ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
+                if (n > 0) {
+                    sinks[i]->append(buffer, std::size_t(n));
+                } else {
+                    fds[i].fd = -1;
+                    --open;
+                }
+            }
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    ::close(out[0]);
+    ::close(err[0]);
+    return result;
+}
+
+MediaParams AdjustedParams(int width, int height, double fps, int sampleRate, int channels) {
+    MediaParams params{};
+    params.video.width = width;
+    params.video.height = height;
+    params.video.frameRate = fps;
+    params.audio.sampleRate = sampleRate;
+    params.audio.channels = channels;
+    AdjustRgb565VideoParams(&params.video);
+    AdjustImaAudioParams(&params.audio);
+    params.video.frameRate = fps;  // tests choose their rate freely
+    return params;
+}
+
+std::vector<uint8_t> TestPicture(int width, int height, int seed) {
+    const int cw = (width + 1) / 2, ch = (height + 1) / 2;
+    std::vector<uint8_t> picture(std::size_t(width) * height + 2 * std::size_t(cw) * ch);
+    std::mt19937 random(uint32_t(seed) * 7919u + 1);
+    for (auto& byte : picture) byte = uint8_t(random());
+    // A gradient over the noise keeps rows and columns distinguishable.
+    for (int i = 0; i < height; ++i)
+        for (int j = 0; j < width; ++j)
+            picture[std::size_t(i) * width + j] =
+                uint8_t((picture[std::size_t(i) * width + j] & 0x3F) + (i * 3 + j * 5 + seed) % 192);
+    return picture;
+}
+
+std::vector<uint8_t> ExpectedRgb565(const std::vector<uint8_t>& picture, int width, int height) {
+    const int cw = (width + 1) / 2, ch = (height + 1) / 2;
+    const uint8_t* c1 = picture.data() + std::size_t(width) * height;
+    const uint8_t* c2 = c1 + std::size_t(cw) * ch;
+    std::vector<uint8_t> rgb(2 * std::size_t(width) * height);
+    for (int i = 0; i < height; ++i)
+        for (int j = 0; j < width; ++j) {
+            const std::size_t c = std::size_t(i / 2) * cw + j / 2;
+            const uint16_t pixel = YuvToRgb565Pixel(picture[std::size_t(i) * width + j], c1[c], c2[c]);
+            rgb[2 * (std::size_t(i) * width + j)] = uint8_t(pixel);
+            rgb[2 * (std::size_t(i) * width + j) + 1] = uint8_t(pixel >> 8);
+        }
+    return rgb;
+}
+
+std::vector<int16_t> SweepWithNoise(int sampleRate, int channels, double seconds, double level) {
+    const std::size_t frames = std::size_t(seconds * sampleRate);
+    std::vector<int16_t> pcm(frames * std::size_t(channels));
+    std::mt19937 random(12345);
+    std::uniform_real_distribution<double> noise(-1.0, 1.0);
+    const double f0 = 40.0, f1 = sampleRate * 0.45;
+    const double k = std::log(f1 / f0) / seconds;
+    for (std::size_t n = 0; n < frames; ++n) {
+        const double t = double(n) / sampleRate;
+        const double phase = 2 * M_PI * f0 * (std::exp(k * t) - 1) / k;
+        for (int c = 0; c < channels; ++c) {
+            const double value = 0.7 * std::sin(phase + c * 0.5) + 0.3 * noise(random);
+            pcm[n * channels + c] = int16_t(std::lround(std::clamp(value * level, -1.0, 1.0) * 32767));
+        }
+    }
+    return pcm;
+}
+
+double SnrDb(const std::vector<int16_t>& reference, const std::vector<int16_t>& decoded) {
+    const std::size_t n = std::min(reference.size(), decoded.size());
+    double signal = 0, noise = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        signal += double(reference[i]) * reference[i];
+        const double e = double(reference[i]) - decoded[i];
+        noise += e * e;
+    }
+    return 10 * std::log10(signal / std::max(noise, 1e-9));
+}
+
+std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteFileBytes(const std::filesystem::path& path, const void* data, std::size_t bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(static_cast<const char*>(data), std::streamsize(bytes));
+}
+
+std::vector<uint8_t> ImaWav(const ImaAdpcmWaveFormat& format, const std::vector<uint8_t>& blocks,
+                            uint32_t frames) {
+    std::vector<uint8_t> wav(12 + 8 + 20 + 8 + 4 + 8 + blocks.size() + (blocks.size() & 1));
+    uint8_t* p = wav.data();
+    std::memcpy(p, "RIFF", 4);
+    StoreLe32(p + 4, uint32_t(wav.size() - 8));
+    std::memcpy(p + 8, "WAVE", 4);
+    std::memcpy(p + 12, "fmt ", 4);
+    StoreLe32(p + 16, 20);
+    const auto fmt = format.Serialize();
+    std::memcpy(p + 20, fmt.data(), fmt.size());
+    std::memcpy(p + 40, "fact", 4);
+    StoreLe32(p + 44, 4);
+    StoreLe32(p + 48, frames);
+    std::memcpy(p + 52, "data", 4);
+    StoreLe32(p + 56, uint32_t(blocks.size()));
+    std::memcpy(p + 60, blocks.data(), blocks.size());
+    return wav;
+}
+
+namespace {
+
+std::string FourText(const uint8_t* p) { return std::string(reinterpret_cast<const char*>(p), 4); }
+
+void ParseInto(const std::vector<uint8_t>& file, uint64_t begin, uint64_t end,
+               std::vector<RiffNode>& out) {
+    uint64_t at = begin;
+    while (at + 8 <= end) {
+        RiffNode node;
+        node.id = FourText(&file[at]);
+        node.offset = at;
+        node.size = LoadLe32(&file[at + 4]);
+        const uint64_t dataEnd = at + 8 + node.size;
+        if (dataEnd > end) throw std::runtime_error("chunk " + node.id + " runs past its parent");
+        if (node.id == "RIFF" || node.id == "LIST") {
+            node.type = FourText(&file[at + 8]);
+            ParseInto(file, at + 12, dataEnd, node.children);
+        }
+        out.push_back(std::move(node));
+        at = dataEnd + (node.size & 1);
+    }
+    if (at != end && at != end + 1) throw std::runtime_error("trailing bytes in a list");
+}
+
+}  // namespace
+
+std::vector<RiffNode> ParseRiff(const std::vector<uint8_t>& file) {
+    std::vector<RiffNode> nodes;
+    ParseInto(file, 0, file.size(), nodes);
+    return nodes;
+}
+
+const RiffNode* FindChild(const RiffNode& parent, const std::string& idOrType) {
+    for (const auto& child : parent.children)
+        if (child.id == idOrType || (!child.type.empty() && child.type == idOrType)) return &child;
+    return nullptr;
+}
+
+PluginSlots LoadPluginSlots(const std::string& modulePath) {
+    PluginSlots slots;
+    void* module = ::dlopen(modulePath.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!module) return slots;
+    auto get = reinterpret_cast<GetFileFormatsFn>(::dlsym(module, "GetFileFormats"));
+    if (!get) return slots;
+    const FileFormatDescriptor& format = get()[0];
+    slots.Create = format.Create;
+    slots.WriteAudio = format.WriteAudio;
+    slots.WriteVideo = format.WriteVideo;
+    slots.Close = format.Close;
+    return slots;  // the module stays loaded for the rest of the test run
+}
+
+int64_t Movie::audioFrames() const {
+    const int samplesPerBlock = sampleRate >= 44100 ? 2041 : sampleRate >= 22050 ? 1017 : 505;
+    const int64_t total = int64_t(pcm.size()) / channels;
+    return total / samplesPerBlock * samplesPerBlock;
+}
+
+bool WriteMovie(Movie& movie, const std::filesystem::path& path, const PluginSlots* slots,
+                uint64_t riffSplit) {
+    MediaParams params = AdjustedParams(movie.width, movie.height, movie.fps, movie.sampleRate,
+                                        movie.channels);
+    params.suppressAudio = !movie.audio;
+    const std::u16string name = path.u16string();
+    void* handle = slots ? slots->Create(name.c_str(), &params)
+                         : Create(name.c_str(), &params, riffSplit);
+    if (!handle) return false;
+    auto writeVideo = [&](const void* data, int32_t bytes) {
+        return slots ? slots->WriteVideo(handle, data, bytes, 0)
+                     : WriteVideo(static_cast<AviWriter*>(handle), data, bytes);
+    };
+    auto writeAudio = [&](const void* data, int32_t bytes) {
+        return slots ? slots->WriteAudio(handle, data, bytes, 0)
+                     : WriteAudio(static_cast<AviWriter*>(handle), data, bytes);
+    };
+    if (movie.audio)
+        movie.pcm = SweepWithNoise(movie.sampleRate, movie.channels, movie.frames / movie.fps, 0.8);
+    std::size_t fed = 0;
+    bool ok = true;
+    for (int i = 0; i < movie.frames; ++i) {
+        movie.pictures.push_back(TestPicture(movie.width, movie.height, i));
+        const auto& picture = movie.pictures.back();
+        ok &= writeVideo(picture.data(), int32_t(picture.size())) == int32_t(picture.size());
+        if (!movie.audio) continue;
+        const std::size_t until = std::size_t(double(i + 1) / movie.frames * movie.pcm.size()) &
+                                  ~std::size_t(movie.channels - 1);
+        const int32_t bytes = int32_t(2 * (until - fed));
+        ok &= writeAudio(&movie.pcm[fed], bytes) == bytes;
+        fed = until;
+    }
+    if (slots) slots->Close(handle, 0, 0);
+    else Close(static_cast<AviWriter*>(handle));
+    return ok;
+}
+
+std::vector<std::map<std::string, std::string>> ProbeStreams(const std::filesystem::path& file) {
+    const auto result = RunProgram(
+        {"ffprobe", "-v", "error", "-show_entries",
+         "stream=index,codec_type,codec_name,width,height,pix_fmt,r_frame_rate,time_base,"
+         "duration_ts,nb_frames,sample_rate,channels,bits_per_sample,duration",
+         "-of", "default=noprint_wrappers=1", file.string()});
+    std::vector<std::map<std::string, std::string>> streams;
+    std::size_t at = 0;
+    while (at < result.output.size()) {
+        const std::size_t end = result.output.find('\n', at);
+        const std::string line = result.output.substr(at, end - at);
+        at = end == std::string::npos ? result.output.size() : end + 1;
+        const std::size_t equals = line.find('=');
+        if (equals == std::string::npos) continue;
+        const std::string key = line.substr(0, equals);
+        if (key == "index") streams.emplace_back();
+        if (!streams.empty()) streams.back()[key] = line.substr(equals + 1);
+    }
+    return streams;
+}
+
+std::string DecodeWithFfmpeg(const std::filesystem::path& file, const std::string& select,
+                             const std::vector<std::string>& outputOptions) {
+    std::vector<std::string> argv = {"ffmpeg", "-v", "error", "-i", file.string(), "-map", "0:" + select};
+    argv.insert(argv.end(), outputOptions.begin(), outputOptions.end());
+    argv.push_back("-");
+    return RunProgram(argv).output;
+}
+
+}  // namespace quellory::rgbmovie::testing

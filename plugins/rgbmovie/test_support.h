@@ -1,0 +1,109 @@
+// Helpers shared by the rgbmovie tests: scratch folders, running the
+// outside readers, test pictures and signals, and a RIFF chunk walker for
+// the layout details no reader reports.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "avi_writer_state.h"
+
+namespace quellory::rgbmovie::testing {
+
+// A private folder, removed with everything in it.
+class ScratchDir {
+public:
+    ScratchDir();
+    ~ScratchDir();
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+struct ProgramResult {
+    int exitCode = -1;  // -1: could not start or ended by a signal
+    std::string output;  // standard output
+    std::string errors;  // standard error
+};
+
+// Runs a program found on PATH with these arguments (no shell involved).
+ProgramResult RunProgram(const std::vector<std::string>& argv);
+
+// Media parameters as a host sends them after both adjustments.
+MediaParams AdjustedParams(int width, int height, double fps, int sampleRate, int channels);
+
+// A planar 4:2:0 picture with distinct, varying values in every plane.
+std::vector<uint8_t> TestPicture(int width, int height, int seed);
+// The picture converted by the scalar formula, rows top-down, 2 * width
+// bytes each: what a decoder of the finished file must hand back.
+std::vector<uint8_t> ExpectedRgb565(const std::vector<uint8_t>& picture, int width, int height);
+
+// Interleaved 16-bit PCM: a logarithmic sweep plus noise at `level` of
+// full scale, deterministic.
+std::vector<int16_t> SweepWithNoise(int sampleRate, int channels, double seconds, double level);
+// Signal-to-noise ratio of `decoded` against `reference` in dB over the
+// common length.
+double SnrDb(const std::vector<int16_t>& reference, const std::vector<int16_t>& decoded);
+
+std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& path);
+void WriteFileBytes(const std::filesystem::path& path, const void* data, std::size_t bytes);
+
+// A WAV file holding IMA ADPCM blocks as they come from the codec.
+std::vector<uint8_t> ImaWav(const ImaAdpcmWaveFormat& format, const std::vector<uint8_t>& blocks,
+                            uint32_t frames);
+
+// One chunk or list of a RIFF file; lists carry their type and children.
+struct RiffNode {
+    std::string id;    // "RIFF", "LIST" or a chunk id
+    std::string type;  // list type ("AVI ", "movi", ...) for RIFF and LIST
+    uint64_t offset = 0;  // of the chunk header
+    uint32_t size = 0;
+    std::vector<RiffNode> children;
+};
+// The top-level chunks of the file; throws on a malformed structure.
+std::vector<RiffNode> ParseRiff(const std::vector<uint8_t>& file);
+const RiffNode* FindChild(const RiffNode& parent, const std::string& idOrType);
+
+// The "ZAVI" slots of the built plugin module, loaded with dlopen.
+struct PluginSlots {
+    CreateSlot Create = nullptr;
+    WriteSlot WriteAudio = nullptr;
+    WriteSlot WriteVideo = nullptr;
+    FormatCloseSlot Close = nullptr;
+};
+PluginSlots LoadPluginSlots(const std::string& modulePath);
+
+// A movie written the way a host writes one: a frame, then the audio of
+// that frame's duration. Keeps what it fed in for the checks.
+struct Movie {
+    int width = 320, height = 240;
+    double fps = 15.0;
+    int sampleRate = 22050, channels = 2;
+    int frames = 15;
+    bool audio = true;
+    std::vector<std::vector<uint8_t>> pictures;
+    std::vector<int16_t> pcm;
+    // Frames and PCM that actually reached the file (whole blocks).
+    int64_t audioFrames() const;
+};
+// Writes through the plugin's slots when `slots` is given, else through
+// the writer directly with the given RIFF split size.
+bool WriteMovie(Movie& movie, const std::filesystem::path& path, const PluginSlots* slots,
+                uint64_t riffSplit = avi::kDefaultRiffSplit);
+
+// ffprobe's view of each stream, as key=value pairs.
+std::vector<std::map<std::string, std::string>> ProbeStreams(const std::filesystem::path& file);
+
+// The bytes of every ffmpeg-decoded frame of stream `select` ("v:0") in
+// the given raw format.
+std::string DecodeWithFfmpeg(const std::filesystem::path& file, const std::string& select,
+                             const std::vector<std::string>& outputOptions);
+
+}  // namespace quellory::rgbmovie::testing

@@ -1,0 +1,90 @@
+#include "yuv_to_rgb565.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "test_support.h"
+
+namespace quellory::rgbmovie {
+namespace {
+
+std::vector<ConversionPath> PathsHere() {
+    std::vector<ConversionPath> paths = {ConversionPath::kScalar, ConversionPath::kSse2};
+    if (BestConversionPath() == ConversionPath::kAvx2) paths.push_back(ConversionPath::kAvx2);
+    return paths;
+}
+
+TEST(YuvToRgb565, TwoByTwoFramesGiveTheKnownPixels) {
+    struct Case {
+        uint8_t y, c1, c2;
+        uint16_t pixel;
+    } cases[] = {{16, 128, 128, 0x0000}, {235, 128, 128, 0xFFFF}, {128, 128, 128, 0x8410},
+                 {81, 90, 240, 0x001F},  {41, 240, 110, 0xF800},  {145, 54, 34, 0x07E0},
+                 {0, 0, 0, 0x0440},      {255, 255, 255, 0xFBFF}};
+    for (ConversionPath path : PathsHere())
+        for (const Case& c : cases) {
+            const uint8_t frame[6] = {c.y, c.y, c.y, c.y, c.c1, c.c2};
+            uint16_t out[4] = {};
+            ConvertYuvToRgb565(path, {frame, 2, frame + 4, frame + 5, 1},
+                               reinterpret_cast<uint8_t*>(out), 4, 2, 2);
+            for (uint16_t pixel : out)
+                EXPECT_EQ(pixel, c.pixel) << ConversionPathName(path) << " Y=" << int(c.y)
+                                          << " C1=" << int(c.c1) << " C2=" << int(c.c2);
+        }
+}
+
+TEST(YuvToRgb565, ChromaRowsAdvanceAfterOddRows) {
+    // Three rows of one pixel: rows 0 and 1 use chroma row 0, row 2 row 1.
+    const uint8_t luma[3] = {128, 128, 128};
+    const uint8_t c1[2] = {90, 240}, c2[2] = {240, 110};
+    uint16_t out[3];
+    ConvertYuvToRgb565({luma, 1, c1, c2, 1}, reinterpret_cast<uint8_t*>(out), 2, 1, 3);
+    EXPECT_EQ(out[0], YuvToRgb565Pixel(128, 90, 240));
+    EXPECT_EQ(out[1], out[0]);
+    EXPECT_EQ(out[2], YuvToRgb565Pixel(128, 240, 110));
+}
+
+// Every (Y, C1, C2) triple through every SIMD path: each chroma pair gets
+// a row of all 256 luma values.
+TEST(YuvToRgb565, SimdPathsMatchTheFormulaForEveryInput) {
+    std::vector<uint8_t> luma(512), c1(256), c2(256);
+    for (int j = 0; j < 512; ++j) luma[j] = uint8_t(j / 2);
+    std::vector<uint16_t> expected(512), got(512);
+    for (ConversionPath path : PathsHere()) {
+        if (path == ConversionPath::kScalar) continue;
+        int mismatches = 0;
+        for (int a = 0; a < 256 && mismatches < 5; ++a)
+            for (int b = 0; b < 256 && mismatches < 5; ++b) {
+                std::fill(c1.begin(), c1.end(), uint8_t(a));
+                std::fill(c2.begin(), c2.end(), uint8_t(b));
+                ConvertRowScalar(luma.data(), c1.data(), c2.data(), expected.data(), 512);
+                ConvertYuvToRgb565(path, {luma.data(), 512, c1.data(), c2.data(), 256},
+                                   reinterpret_cast<uint8_t*>(got.data()), 1024, 512, 1);
+                if (got != expected) {
+                    ++mismatches;
+                    ADD_FAILURE() << ConversionPathName(path) << " differs for C1=" << a << " C2=" << b;
+                }
+            }
+    }
+}
+
+// Widths that leave every kind of tail, odd heights, unaligned output.
+TEST(YuvToRgb565, SimdPathsMatchOnAnyShape) {
+    for (ConversionPath path : PathsHere())
+        for (int width = 1; width <= 70; width += 3)
+            for (int height : {1, 2, 5}) {
+                const auto picture = testing::TestPicture(width, height, width + height);
+                const int cw = (width + 1) / 2, ch = (height + 1) / 2;
+                const YuvPlanes planes{picture.data(), width, picture.data() + width * height,
+                                       picture.data() + width * height + cw * ch, cw};
+                std::vector<uint8_t> out(2 * std::size_t(width) * height + 1);
+                ConvertYuvToRgb565(path, planes, out.data() + 1, 2 * width, width, height);
+                const auto expected = testing::ExpectedRgb565(picture, width, height);
+                EXPECT_TRUE(std::equal(expected.begin(), expected.end(), out.begin() + 1))
+                    << ConversionPathName(path) << " " << width << "x" << height;
+            }
+}
+
+}  // namespace
+}  // namespace quellory::rgbmovie
