@@ -28,6 +28,10 @@ void FillFrame(int frame, std::vector<uint8_t>& bytes) {
 
 TEST(LargeFile, FramesPastFourGibDecode) {
     ScratchDir dir;
+    // The file needs 4.3 GB; leave the machine room for everything else.
+    const auto space = std::filesystem::space(dir.path());
+    if (space.available < (uint64_t(8) << 30))
+        GTEST_SKIP() << "needs 8 GiB free beside " << dir.path() << ", has " << (space.available >> 20) << " MiB";
     const auto path = dir / "large.avi";
     avi::File* file = avi::File::Create(path.string());
     ASSERT_NE(file, nullptr);
