@@ -1,11 +1,10 @@
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "shared_test_support.h"
 #include "tracekit.h"
 #include "tracekit_config.h"
 #include "utf16.h"
@@ -54,16 +53,12 @@ TEST(ConfigFile, Utf16WithBomAndUtf8WithBom) {
 
 class ConfigCalls : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() / ("tracekit-config-" + std::to_string(getpid()));
-        std::filesystem::create_directories(dir_);
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
     std::u16string Write(const char* name, const std::string& text) {
         std::ofstream(dir_ / name, std::ios::binary) << text;
         return quellory::Utf8ToUtf16((dir_ / name).string());
     }
-    std::filesystem::path dir_;
+    quellory::testing::ScratchFolder scratch_{"tracekit-config"};
+    const std::filesystem::path& dir_ = scratch_.path();
 };
 
 TEST_F(ConfigCalls, ValueStaysValidUntilDestroyOfItsHandle) {

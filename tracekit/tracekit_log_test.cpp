@@ -10,29 +10,19 @@
 #include <sstream>
 #include <string>
 
+#include "shared_test_support.h"
 #include "tracekit.h"
 
 namespace {
 
 class LogDestination : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() / ("tracekit-log-" + std::to_string(getpid()));
-        std::filesystem::create_directories(dir_);
-        path_ = dir_ / "trace.log";
-        setenv("TRACEKIT_LOG", path_.c_str(), 1);
-    }
-    void TearDown() override {
-        unsetenv("TRACEKIT_LOG");
-        std::filesystem::remove_all(dir_);
-    }
-    std::string Contents() const {
-        std::ifstream in(path_);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-    std::filesystem::path dir_, path_;
+    std::string Contents() const { return quellory::testing::ReadFileText(path_); }
+
+    // The folder points TRACEKIT_LOG at its trace.log while it lives.
+    quellory::testing::ScratchFolder scratch_{"tracekit-log"};
+    const std::filesystem::path& dir_ = scratch_.path();
+    const std::filesystem::path path_ = scratch_ / "trace.log";
 };
 
 TEST_F(LogDestination, LineCarriesLocalTimePidAndUtf8Text) {

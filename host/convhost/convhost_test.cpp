@@ -5,11 +5,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "testing/run_program.h"
+#include "shared_test_support.h"
 
 namespace fs = std::filesystem;
 using quellory::testing::ProgramResult;
-using quellory::testing::ReadFile;
+using quellory::testing::ReadFileText;
 using quellory::testing::RunProgram;
 using ::testing::HasSubstr;
 using ::testing::Not;
@@ -52,30 +52,30 @@ protected:
 
 TEST_F(ConvhostProgram, ListsPluginsAndNamesTheOneThatDidNotLoad) {
     ProgramResult r = Run({"--list"});
-    EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_THAT(r.out, HasSubstr("FAKE  .fake  Fake - Fails on request"));
-    EXPECT_THAT(r.out, HasSubstr("video encoders: 'SCPY' (direct)"));
-    EXPECT_THAT(r.out, HasSubstr("SCPY  video  direct 1  Copy - Copy"));
-    EXPECT_THAT(r.out, HasSubstr("not loaded: broken.so: "));
+    EXPECT_EQ(r.exitCode, 0) << r.errors;
+    EXPECT_THAT(r.output, HasSubstr("FAKE  .fake  Fake - Fails on request"));
+    EXPECT_THAT(r.output, HasSubstr("video encoders: 'SCPY' (direct)"));
+    EXPECT_THAT(r.output, HasSubstr("SCPY  video  direct 1  Copy - Copy"));
+    EXPECT_THAT(r.output, HasSubstr("not loaded: broken.so: "));
 }
 
 TEST_F(ConvhostProgram, CopiesBytesUnchangedAndSkipsABrokenLibrary) {
     ProgramResult r = Run({input_.string(), Out("copy.fake")});
-    EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_THAT(r.err, HasSubstr("skipping plugin 'broken.so'"));
-    EXPECT_EQ(ReadFile(Out("copy.fake")), ReadFile(input_.string()));
+    EXPECT_EQ(r.exitCode, 0) << r.errors;
+    EXPECT_THAT(r.errors, HasSubstr("skipping plugin 'broken.so'"));
+    EXPECT_EQ(ReadFileText(Out("copy.fake")), ReadFileText(input_.string()));
 }
 
 TEST_F(ConvhostProgram, SlotFailuresNameThePluginTheSlotAndThePartialFile) {
     ProgramResult r = Run({input_.string(), Out("create-fails.fake")});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_THAT(r.err, HasSubstr("plugin fake_plugin: Create of 'FAKE' returned no handle for '" +
+    EXPECT_THAT(r.errors, HasSubstr("plugin fake_plugin: Create of 'FAKE' returned no handle for '" +
                                  Out("create-fails.fake") + "'; partial output kept in '" +
                                  Out("create-fails.fake") + "'"));
 
     r = Run({input_.string(), Out("short-write.fake")});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_THAT(r.err, HasSubstr("plugin fake_plugin: WriteVideo stored 1048575 of 1048576 bytes in '" +
+    EXPECT_THAT(r.errors, HasSubstr("plugin fake_plugin: WriteVideo stored 1048575 of 1048576 bytes in '" +
                                  Out("short-write.fake") + "'; partial output kept in '" +
                                  Out("short-write.fake") + "'"));
     EXPECT_EQ(fs::file_size(Out("short-write.fake")), 2u * 1048576 - 1);
@@ -84,25 +84,25 @@ TEST_F(ConvhostProgram, SlotFailuresNameThePluginTheSlotAndThePartialFile) {
 TEST_F(ConvhostProgram, AnEncoderThatYieldsNothingIsAFailure) {
     ProgramResult r = Run({input_.string(), Out("silent.mute")});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_THAT(r.err, HasSubstr("plugin fake_plugin: Encode of 'SLNT' turned 98304 bytes of sound into nothing; "
+    EXPECT_THAT(r.errors, HasSubstr("plugin fake_plugin: Encode of 'SLNT' turned 98304 bytes of sound into nothing; "
                                  "it may not take 48000 Hz, 1 channel at 192000 bit/s"));
-    EXPECT_THAT(r.err, HasSubstr("partial output kept in '" + Out("silent.mute") + "'"));
+    EXPECT_THAT(r.errors, HasSubstr("partial output kept in '" + Out("silent.mute") + "'"));
 }
 
 TEST_F(ConvhostProgram, RefusesToReplaceFilesUnlessTold) {
     std::ofstream(Out("old.fake")) << "keep me";
     ProgramResult r = Run({input_.string(), Out("old.fake")});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_THAT(r.err, HasSubstr("the output '" + Out("old.fake") + "' exists; use -y to replace it"));
-    EXPECT_EQ(ReadFile(Out("old.fake")), "keep me");
+    EXPECT_THAT(r.errors, HasSubstr("the output '" + Out("old.fake") + "' exists; use -y to replace it"));
+    EXPECT_EQ(ReadFileText(Out("old.fake")), "keep me");
 
     r = Run({"-y", input_.string(), Out("old.fake")});
-    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.exitCode, 0) << r.errors;
 
     // Not even -y lets the output overwrite the input it is reading.
     r = Run({"-y", "-f", "FAKE", input_.string(), input_.string()});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_THAT(r.err, HasSubstr("is the input file itself"));
+    EXPECT_THAT(r.errors, HasSubstr("is the input file itself"));
     EXPECT_EQ(fs::file_size(input_), 44u + 2 * (1 << 20));
 }
 
@@ -124,16 +124,16 @@ TEST_F(ConvhostProgram, BadInputAndUsageLeaveNoOutput) {
     std::vector<Case> all(std::begin(cases), std::end(cases));
     // Permissions bind everyone but root.
     if (geteuid() != 0) {
-        std::ofstream(Out("locked.wav")) << ReadFile(input_.string());
+        std::ofstream(Out("locked.wav")) << ReadFileText(input_.string());
         fs::permissions(Out("locked.wav"), fs::perms::none);
         all.push_back({{Out("locked.wav"), Out("a.fake")}, 1, "cannot open '" + Out("locked.wav") + "': Permission denied"});
     }
     for (const Case& c : all) {
         ProgramResult r = Run(c.args);
-        EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
-        EXPECT_THAT(r.err, HasSubstr(c.message));
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.errors;
+        EXPECT_THAT(r.errors, HasSubstr(c.message));
         if (c.exitCode == 2) {
-            EXPECT_THAT(r.err, HasSubstr("Try 'convhost --help'"));
+            EXPECT_THAT(r.errors, HasSubstr("Try 'convhost --help'"));
         }
         EXPECT_FALSE(fs::exists(Out("a.fake")));
         EXPECT_FALSE(fs::exists(Out("a.xyz")));
@@ -143,9 +143,9 @@ TEST_F(ConvhostProgram, BadInputAndUsageLeaveNoOutput) {
 TEST_F(ConvhostProgram, HelpShowsExamples) {
     ProgramResult r = RunProgram(CONVHOST_PATH, {"--help"});
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_THAT(r.out, HasSubstr("Usage: convhost [options] INPUT OUTPUT"));
-    EXPECT_THAT(r.out, HasSubstr("Examples:"));
-    EXPECT_THAT(r.err, Not(HasSubstr("convhost:")));
+    EXPECT_THAT(r.output, HasSubstr("Usage: convhost [options] INPUT OUTPUT"));
+    EXPECT_THAT(r.output, HasSubstr("Examples:"));
+    EXPECT_THAT(r.errors, Not(HasSubstr("convhost:")));
 }
 
 }  // namespace

@@ -104,7 +104,17 @@ TEST_F(NamedLockTest, AStartedProgramDoesNotInheritTheLock) {
     pid_t child = 0;
     ASSERT_EQ(::posix_spawn(&child, sleepPath, nullptr, nullptr, argv, environ), 0);
     lock.reset();
-    EXPECT_EQ(NamedLock::Acquire("inherited").outcome(), Outcome::Acquired);
+    // posix_spawn returns once the child's exec has begun, a moment before
+    // the kernel closes its close-on-exec descriptors; so wait for that
+    // moment, while the child itself goes on running.
+    Outcome outcome = Outcome::Unavailable;
+    for (int attempt = 0; attempt < 500; ++attempt) {
+        outcome = NamedLock::Acquire("inherited").outcome();
+        if (outcome == Outcome::Acquired) break;
+        ::usleep(10'000);
+    }
+    EXPECT_EQ(outcome, Outcome::Acquired);
+    EXPECT_EQ(::waitpid(child, nullptr, WNOHANG), 0) << "the child must still be running";
     ::kill(child, SIGKILL);
     ::waitpid(child, nullptr, 0);
 }

@@ -1,8 +1,5 @@
 // Streams written through the plugin's slots, checked by decoders that we did
 // not write: FFmpeg's command-line tools and liba52's a52dec.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <gtest/gtest.h>
 
@@ -16,12 +13,10 @@
 #include "plugin_library.h"
 #include "test_support.h"
 
-extern char** environ;
-
 namespace {
 
 using a52enc::testing::AudioStream;
-using a52enc::testing::ReadBytes;
+using a52enc::testing::ReadFileBytes;
 using a52enc::testing::ScratchFolder;
 using a52enc::testing::SinePcm;
 using quellory::host::PluginLibrary;
@@ -29,28 +24,6 @@ using quellory::host::PluginLibrary;
 // The encoder's priming delay: decoded audio lags the input by this much.
 constexpr int kDelaySamples = 256;
 constexpr int kFrameSamples = 1536;
-
-// Runs a program found on PATH with stdin and stdout redirected to files (or
-// left alone for empty paths); stderr goes to `log`. Returns the exit status.
-int RunProgram(const std::vector<std::string>& argv, const std::string& in, const std::string& out,
-        const std::string& log) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (!in.empty()) posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
-    if (!out.empty())
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-    std::vector<char*> args;
-    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
-    pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return -1;
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-    return WEXITSTATUS(status);
-}
 
 std::vector<int16_t> AsSamples(const std::vector<uint8_t>& bytes, std::size_t from = 0) {
     std::vector<int16_t> samples((bytes.size() - std::min(from, bytes.size())) / 2);
@@ -60,7 +33,7 @@ std::vector<int16_t> AsSamples(const std::vector<uint8_t>& bytes, std::size_t fr
 
 // The samples of a 16-bit PCM WAV file; its channel count goes to `channels`.
 std::vector<int16_t> ReadWav(const std::filesystem::path& path, int* channels) {
-    const std::vector<uint8_t> bytes = ReadBytes(path);
+    const std::vector<uint8_t> bytes = ReadFileBytes(path);
     *channels = 0;
     for (std::size_t at = 12; at + 8 <= bytes.size();) {
         uint32_t size = 0;
@@ -99,9 +72,11 @@ protected:
         return path;
     }
 
-    int RunLogged(const std::vector<std::string>& argv, const std::string& in = "",
-                  const std::string& out = "") {
-        return RunProgram(argv, in, out, (folder / "tools.log").string());
+    // Runs a decoder; what it says on standard error shows when it fails.
+    int RunTool(const std::vector<std::string>& argv, const std::string& in = "", const std::string& out = "") {
+        const auto result = quellory::testing::RunProgram(argv, {in, out});
+        if (result.exitCode != 0) ADD_FAILURE() << argv[0] << ": " << result.errors;
+        return result.exitCode;
     }
 
     ScratchFolder folder;
@@ -118,13 +93,13 @@ TEST_F(A52encDecode, TenSecondsOfStereoDecodeCleanlyWithFfmpegAndLiba52) {
     ASSERT_EQ(std::filesystem::file_size(ac3), frames * 768);
 
     const auto raw = folder / "ffmpeg.raw";
-    ASSERT_EQ(RunLogged({"ffmpeg", "-nostdin", "-v", "error", "-i", ac3.string(), "-f", "s16le",
+    ASSERT_EQ(RunTool({"ffmpeg", "-nostdin", "-v", "error", "-i", ac3.string(), "-f", "s16le",
                          "-c:a", "pcm_s16le", raw.string()}),
               0);
-    const std::vector<int16_t> byFfmpeg = AsSamples(ReadBytes(raw));
+    const std::vector<int16_t> byFfmpeg = AsSamples(ReadFileBytes(raw));
 
     const auto wav = folder / "a52dec.wav";
-    ASSERT_EQ(RunLogged({"a52dec", "-o", "wav", ac3.string()}, "", wav.string()), 0);
+    ASSERT_EQ(RunTool({"a52dec", "-o", "wav", ac3.string()}, "", wav.string()), 0);
     int wavChannels = 0;
     const std::vector<int16_t> byLiba52 = ReadWav(wav, &wavChannels);
     ASSERT_EQ(wavChannels, 2);
@@ -150,18 +125,18 @@ class A52encMatchesFfmpeg : public A52encDecode, public ::testing::WithParamInte
 
 TEST_P(A52encMatchesFfmpeg, EveryWholeFrameHasTheBytesOfTheFfmpegCommand) {
     const IdentityCase& c = GetParam();
-    const auto ours = ReadBytes(Encode(AudioStream(c.sampleRate, c.channels, c.bitRate), 3, "ours.ac3"));
+    const auto ours = ReadFileBytes(Encode(AudioStream(c.sampleRate, c.channels, c.bitRate), 3, "ours.ac3"));
     const auto input = folder / "input.raw";
     std::ofstream(input, std::ios::binary)
         .write(reinterpret_cast<const char*>(pcm.data()), std::streamsize(pcm.size() * 2));
 
     const auto theirs = folder / "ffmpeg.ac3";
-    ASSERT_EQ(RunLogged({"ffmpeg", "-v", "error", "-f", "s16le", "-ar", std::to_string(c.sampleRate),
+    ASSERT_EQ(RunTool({"ffmpeg", "-v", "error", "-f", "s16le", "-ar", std::to_string(c.sampleRate),
                          "-ac", std::to_string(c.channels), "-i", "-", "-c:a", "ac3_fixed", "-b:a",
                          std::to_string(c.bitRate), "-f", "ac3", theirs.string()},
                         input.string()),
               0);
-    const auto reference = ReadBytes(theirs);
+    const auto reference = ReadFileBytes(theirs);
     // ffmpeg also pads the last partial frame out; ours drops it.
     ASSERT_GT(ours.size(), 0u);
     ASSERT_LT(ours.size(), reference.size());
@@ -178,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(Streams, A52encMatchesFfmpeg,
 TEST_F(A52encDecode, SixChannelsDecodeToSixChannels) {
     const auto ac3 = Encode(AudioStream(48000, 6, 448000), 2, "surround.ac3");
     const auto info = folder / "probe.txt";
-    ASSERT_EQ(RunLogged({"ffprobe", "-v", "error", "-show_entries",
+    ASSERT_EQ(RunTool({"ffprobe", "-v", "error", "-show_entries",
                          "stream=codec_name,channels,sample_rate,bit_rate", "-of", "default=nw=1",
                          ac3.string()},
                         "", info.string()),
@@ -188,14 +163,14 @@ TEST_F(A52encDecode, SixChannelsDecodeToSixChannels) {
     EXPECT_EQ(text, "codec_name=ac3\nsample_rate=48000\nchannels=6\nbit_rate=448000\n");
 
     const auto raw = folder / "surround.raw";
-    ASSERT_EQ(RunLogged({"ffmpeg", "-nostdin", "-v", "error", "-i", ac3.string(), "-f", "s16le",
+    ASSERT_EQ(RunTool({"ffmpeg", "-nostdin", "-v", "error", "-i", ac3.string(), "-f", "s16le",
                          "-c:a", "pcm_s16le", raw.string()}),
               0);
-    const std::vector<int16_t> decoded = AsSamples(ReadBytes(raw));
+    const std::vector<int16_t> decoded = AsSamples(ReadFileBytes(raw));
     const std::size_t frames = 48000 * 2 / kFrameSamples;
     EXPECT_EQ(decoded.size(), frames * kFrameSamples * 6);
     // a52dec reads the stream to its end too (its wav output mixes down).
-    EXPECT_EQ(RunLogged({"a52dec", "-o", "null", ac3.string()}), 0);
+    EXPECT_EQ(RunTool({"a52dec", "-o", "null", ac3.string()}), 0);
 }
 
 }  // namespace

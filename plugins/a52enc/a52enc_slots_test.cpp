@@ -79,7 +79,7 @@ TEST_F(A52encSlots, FileSlotsStoreWhatTheyAreGiven) {
     const std::vector<uint8_t> data(768, 0x5A);
     EXPECT_EQ(format.WriteAudio(handle, data.data(), 768, 0), 768);
     format.Close(handle, 0, 0);
-    EXPECT_EQ(a52enc::testing::ReadBytes(path), data);
+    EXPECT_EQ(a52enc::testing::ReadFileBytes(path), data);
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using testing::AudioStream;
-using testing::ReadBytes;
+using testing::ReadFileBytes;
 using testing::ScratchFolder;
 
 class FileFormatTest : public ::testing::Test {
@@ -40,7 +40,7 @@ TEST_F(FileFormatTest, WritesAreAppendedInOrderAndCloseKeepsThemAll) {
 
     std::vector<uint8_t> expected = first;
     expected.insert(expected.end(), second.begin(), second.end());
-    EXPECT_EQ(ReadBytes(path), expected);
+    EXPECT_EQ(ReadFileBytes(path), expected);
     EXPECT_THAT(folder.LogTexts(), IsEmpty());
 }
 

@@ -44,34 +44,6 @@ MediaParams AudioStream(int32_t sampleRate, int32_t channels, int32_t bitRate) {
     return params;
 }
 
-ScratchFolder::ScratchFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "a52enc-test-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed for " + pattern);
-    path_ = pattern;
-    setenv("TRACEKIT_LOG", (path_ / "trace.log").c_str(), 1);
-}
-
-ScratchFolder::~ScratchFolder() {
-    unsetenv("TRACEKIT_LOG");
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}
-
-std::vector<std::string> ScratchFolder::LogTexts() const {
-    std::vector<std::string> texts;
-    std::ifstream in(path_ / "trace.log");
-    for (std::string line; std::getline(in, line);) {
-        const auto end = line.find("] ");
-        texts.push_back(end == std::string::npos ? line : line.substr(end + 2));
-    }
-    return texts;
-}
-
-std::vector<uint8_t> ReadBytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 bool EncodeToFile(const EncoderDescriptor& encoder, const FileFormatDescriptor& format,
                   const MediaParams& params, const std::vector<int16_t>& pcm,
                   std::size_t callBytes, const std::filesystem::path& path) {

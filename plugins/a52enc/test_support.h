@@ -1,5 +1,5 @@
-// Fixtures shared by the a52enc tests and benchmark: PCM, stream records, a
-// scratch folder with its own tracekit log, and the slots driven as a host does.
+// Fixtures shared by the a52enc tests and benchmark: PCM, stream records and
+// the slots driven as a host does.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "plugin_interface.h"
+#include "shared_test_support.h"
 
 namespace a52enc::testing {
 
@@ -21,26 +22,8 @@ double SineSample(int channel, int sampleRate, int64_t index, double amplitude =
 
 MediaParams AudioStream(int32_t sampleRate, int32_t channels, int32_t bitRate);
 
-// A fresh folder under the system's temporary folder that holds a private
-// tracekit log; both live as long as the object.
-class ScratchFolder {
-public:
-    ScratchFolder();
-    ~ScratchFolder();
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-    // The texts of the lines logged since the folder was made, without
-    // their time stamp and process id.
-    std::vector<std::string> LogTexts() const;
-
-private:
-    std::filesystem::path path_;
-};
-
-std::vector<uint8_t> ReadBytes(const std::filesystem::path& path);
+using quellory::testing::ReadFileBytes;
+using quellory::testing::ScratchFolder;
 
 // Drives a whole stream through an encoder's and a format's slots as a host
 // does: Create and Open, Encode in calls of `callBytes` with every result

@@ -1,14 +1,12 @@
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <random>
-#include <sstream>
 #include <vector>
 
 #include "plugin_library.h"
+#include "shared_test_support.h"
 #include "utf16.h"
 
 namespace {
@@ -17,37 +15,16 @@ using quellory::host::PluginLibrary;
 
 class Passthru : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() / ("passthru-test-" + std::to_string(getpid()));
-        std::filesystem::create_directories(dir_);
-        log_ = dir_ / "trace.log";
-        setenv("TRACEKIT_LOG", log_.c_str(), 1);
-        format_ = &plugin_.formats()[0];
-    }
-    void TearDown() override {
-        unsetenv("TRACEKIT_LOG");
-        std::filesystem::remove_all(dir_);
-    }
+    void SetUp() override { format_ = &plugin_.formats()[0]; }
     FormatHandle Create(const std::filesystem::path& path) {
         return format_->Create(quellory::Utf8ToUtf16(path.string()).c_str(), nullptr);
     }
-    // The text of every log line, without time stamp and pid.
-    std::vector<std::string> LogTexts() const {
-        std::vector<std::string> texts;
-        std::ifstream in(log_);
-        for (std::string line; std::getline(in, line);) texts.push_back(line.substr(line.find("] ") + 2));
-        return texts;
-    }
-    static std::string Read(const std::filesystem::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    std::vector<std::string> LogTexts() const { return scratch_.LogTexts(); }
 
+    quellory::testing::ScratchFolder scratch_{"passthru-test"};
+    const std::filesystem::path& dir_ = scratch_.path();
     PluginLibrary plugin_ = PluginLibrary::Open(PASSTHRU_PATH);
     const FileFormatDescriptor* format_ = nullptr;
-    std::filesystem::path dir_, log_;
 };
 
 TEST_F(Passthru, CreateFailuresGiveNullAndTheirLogLine) {
@@ -84,7 +61,7 @@ TEST_F(Passthru, WritesAreConcatenatedAndBadWritesChangeNothing) {
     EXPECT_EQ(format_->WriteVideo(handle, nullptr, 5, 0), 0);
     EXPECT_EQ(format_->WriteVideo(nullptr, five, 5, 0), 0);
     format_->Close(handle, 0, 0);
-    EXPECT_EQ(Read(out), "0123456789abcde");
+    EXPECT_EQ(quellory::testing::ReadFileText(out), "0123456789abcde");
 }
 
 TEST_F(Passthru, ShortWriteReportsWhatGotOut) {
@@ -111,8 +88,8 @@ TEST_F(Passthru, FiftyMegabytesInVaryingBlocksCopyExactly) {
         at += std::size_t(n);
     }
     format_->Close(handle, 0, 0);
-    std::string command = "cmp -s '" + source.string() + "' '" + out.string() + "'";
-    EXPECT_EQ(std::system(command.c_str()), 0) << "copy differs from its source";
+    EXPECT_EQ(quellory::testing::RunProgram("cmp", {source.string(), out.string()}).exitCode, 0)
+        << "copy differs from its source";
 }
 
 }  // namespace

@@ -12,7 +12,7 @@ using testing::AdjustedParams;
 using testing::FindChild;
 using testing::ParseRiff;
 using testing::ReadFileBytes;
-using testing::ScratchDir;
+using testing::ScratchFolder;
 
 // The sizes of the audio chunks in a finished file.
 std::vector<uint32_t> AudioChunks(const std::filesystem::path& path) {
@@ -45,7 +45,7 @@ TEST(WriteAudio, StagesAndCompressesInWholeBlocks) {
         {"one byte too many, in pieces", {{102401, 701}}, {10240, 10240, 5120}},
     };
     for (const StagingCase& c : cases) {
-        ScratchDir dir;
+        ScratchFolder dir;
         MediaParams params = AdjustedParams(0, 0, 15, 22050, 2);
         params.suppressVideo = 1;
         AviWriter* writer = Create((dir / "a.avi").u16string().c_str(), &params);
@@ -65,7 +65,7 @@ TEST(WriteAudio, StagesAndCompressesInWholeBlocks) {
 // A host feeding about 100 KB per call: nothing is dropped, so every PCM
 // byte ends up in a block or in the staged tail.
 TEST(WriteAudio, LargeBlocksLoseNoPcm) {
-    ScratchDir dir;
+    ScratchFolder dir;
     MediaParams params = AdjustedParams(0, 0, 15, 22050, 2);
     params.suppressVideo = 1;
     AviWriter* writer = Create((dir / "a.avi").u16string().c_str(), &params);
@@ -78,7 +78,7 @@ TEST(WriteAudio, LargeBlocksLoseNoPcm) {
 }
 
 TEST(WriteAudio, RejectsNullAndIgnoresWritersWithoutAudio) {
-    ScratchDir dir;
+    ScratchFolder dir;
     MediaParams params = AdjustedParams(16, 16, 15, 22050, 2);
     AviWriter* writer = Create((dir / "a.avi").u16string().c_str(), &params);
     const uint8_t pcm[4096] = {};
@@ -96,7 +96,7 @@ TEST(WriteAudio, RejectsNullAndIgnoresWritersWithoutAudio) {
 }
 
 TEST(WriteAudio, EachWriterStartsWithAnEmptyStage) {
-    ScratchDir dir;
+    ScratchFolder dir;
     MediaParams params = AdjustedParams(0, 0, 15, 22050, 2);
     params.suppressVideo = 1;
     const uint8_t pcm[4000] = {};

@@ -14,7 +14,7 @@ using testing::AdjustedParams;
 using testing::FindChild;
 using testing::ParseRiff;
 using testing::ReadFileBytes;
-using testing::ScratchDir;
+using testing::ScratchFolder;
 
 TEST(MapFrameRate, MapsNtscRatesWholeRatesAndTheRest) {
     struct Case {
@@ -67,7 +67,7 @@ TEST(BuildImaFormat, FillsTheTableRowOrLeavesZeros) {
 std::u16string PathOf(const std::filesystem::path& path) { return path.u16string(); }
 
 TEST(Create, AudioAndVideoStreamsGetTheirHeaders) {
-    ScratchDir dir;
+    ScratchFolder dir;
     const MediaParams params = AdjustedParams(320, 240, 15.0, 8000, 1);
     AviWriter* writer = Create(PathOf(dir / "a.avi").c_str(), &params);
     ASSERT_NE(writer, nullptr);
@@ -102,7 +102,7 @@ TEST(Create, AudioAndVideoStreamsGetTheirHeaders) {
 }
 
 TEST(Create, SuppressFlagsAndOtherAudioCodes) {
-    ScratchDir dir;
+    ScratchFolder dir;
     const auto path = PathOf(dir / "s.avi");
     MediaParams params = AdjustedParams(64, 48, 15.0, 22050, 2);
     params.suppressVideo = 1;
@@ -133,7 +133,7 @@ TEST(Create, SuppressFlagsAndOtherAudioCodes) {
 }
 
 TEST(Create, RefusesWhatTheFileCannotHoldAndKeepsTheOldFile) {
-    ScratchDir dir;
+    ScratchFolder dir;
     const auto target = dir / "keep.avi";
     testing::WriteFileBytes(target, "old", 3);
     const auto path = PathOf(target);

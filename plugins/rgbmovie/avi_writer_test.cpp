@@ -15,7 +15,7 @@ using rgbmovie::testing::FindChild;
 using rgbmovie::testing::ParseRiff;
 using rgbmovie::testing::ReadFileBytes;
 using rgbmovie::testing::RiffNode;
-using rgbmovie::testing::ScratchDir;
+using rgbmovie::testing::ScratchFolder;
 
 StreamInfo VideoInfo() {
     StreamInfo info;
@@ -50,7 +50,7 @@ std::vector<const RiffNode*> Chunks(const RiffNode& list, const std::string& id)
 }
 
 TEST(AviWriter, SingleRiffHasHeadersChunksAndIdx1) {
-    ScratchDir dir;
+    ScratchFolder dir;
     File* file = File::Create((dir / "a.avi").string());
     ASSERT_NE(file, nullptr);
     Stream* video = file->CreateStream(VideoInfo());
@@ -128,7 +128,7 @@ TEST(AviWriter, SingleRiffHasHeadersChunksAndIdx1) {
 }
 
 TEST(AviWriter, FormatsAndStreamsFollowTheRules) {
-    ScratchDir dir;
+    ScratchFolder dir;
     File* file = File::Create((dir / "b.avi").string());
     ASSERT_NE(file, nullptr);
     Stream* video = file->CreateStream(VideoInfo());
@@ -147,7 +147,7 @@ TEST(AviWriter, FormatsAndStreamsFollowTheRules) {
 }
 
 TEST(AviWriter, FileWithoutStreamsIsStillValid) {
-    ScratchDir dir;
+    ScratchFolder dir;
     Release(File::Create((dir / "c.avi").string()));
     const auto top = ParseRiff(ReadFileBytes(dir / "c.avi"));
     ASSERT_EQ(top.size(), 1u);
@@ -156,14 +156,14 @@ TEST(AviWriter, FileWithoutStreamsIsStillValid) {
 }
 
 TEST(AviWriter, CreateFailsInAMissingFolder) {
-    ScratchDir dir;
+    ScratchFolder dir;
     EXPECT_EQ(File::Create((dir / "missing" / "d.avi").string()), nullptr);
 }
 
 // With a small split size the file continues in AVIX parts, each with a
 // standard index per stream, and the headers carry the OpenDML indexes.
 TEST(AviWriter, OpenDmlPartsCarryStandardAndSuperIndexes) {
-    ScratchDir dir;
+    ScratchFolder dir;
     constexpr uint64_t kSplit = 16384;  // the first RIFF's header takes ~10 KiB
     File* file = File::Create((dir / "e.avi").string(), kSplit);
     Stream* video = file->CreateStream(VideoInfo());

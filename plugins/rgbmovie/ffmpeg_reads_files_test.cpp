@@ -40,7 +40,7 @@ void ExpectAudioDecodes(const std::filesystem::path& file, const Movie& movie, d
 
 TEST(FfmpegReadsPluginFiles, HeadersFormatsFramesAndAudio) {
     ASSERT_TRUE(Slots().Create) << "plugin module " << RGBMOVIE_PLUGIN_PATH;
-    ScratchDir dir;
+    ScratchFolder dir;
     Movie movie;
     ASSERT_TRUE(WriteMovie(movie, dir / "m.avi", &Slots()));
     const auto streams = ProbeStreams(dir / "m.avi");
@@ -73,7 +73,7 @@ TEST(FfmpegReadsPluginFiles, OddSizesAndEveryAudioRow) {
                  {2, 2, 44100, 2, 14.985, 1000, 14985}, {1, 1, 44100, 1, 15, 1, 15},
                  {17, 32, 22050, 1, 5, 1, 5},           {18, 3, 8000, 2, 2.01, 1000, 2009}};
     for (const Case& c : cases) {
-        ScratchDir dir;
+        ScratchFolder dir;
         Movie movie;
         movie.width = c.width;
         movie.height = c.height;
@@ -94,7 +94,7 @@ TEST(FfmpegReadsPluginFiles, OddSizesAndEveryAudioRow) {
 }
 
 TEST(FfmpegReadsPluginFiles, VideoOnlyAndAudioOnly) {
-    ScratchDir dir;
+    ScratchFolder dir;
     Movie videoOnly;
     videoOnly.audio = false;
     videoOnly.frames = 4;
@@ -127,7 +127,7 @@ TEST(FfmpegReadsPluginFiles, VideoOnlyAndAudioOnly) {
 // A small split size gives many RIFF parts; ffmpeg must read all of them
 // through the OpenDML indexes.
 TEST(FfmpegReadsPluginFiles, MultiRiffFilesReadBackCompletely) {
-    ScratchDir dir;
+    ScratchFolder dir;
     Movie movie;
     movie.frames = 40;
     ASSERT_TRUE(WriteMovie(movie, dir / "big.avi", nullptr, 400 * 1024));

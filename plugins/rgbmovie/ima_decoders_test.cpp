@@ -62,7 +62,7 @@ struct Scores {
 };
 
 Scores Measure(double level) {
-    ScratchDir dir;
+    ScratchFolder dir;
     const auto pcm = SweepWithNoise(kRate, kChannels, 10.0, level);
     ImaAdpcmWaveFormat format;
     const auto blocks = EncodeWithOurCodec(pcm, &format);

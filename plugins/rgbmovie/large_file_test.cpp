@@ -27,7 +27,7 @@ void FillFrame(int frame, std::vector<uint8_t>& bytes) {
 }
 
 TEST(LargeFile, FramesPastFourGibDecode) {
-    ScratchDir dir;
+    ScratchFolder dir;
     // The file needs 4.3 GB; leave the machine room for everything else.
     const auto space = std::filesystem::space(dir.path());
     if (space.available < (uint64_t(8) << 30))

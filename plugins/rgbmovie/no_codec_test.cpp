@@ -8,7 +8,7 @@ namespace quellory::rgbmovie {
 namespace {
 
 TEST(CreateWithoutImaCodec, FailsWheneverAudioIsWanted) {
-    testing::ScratchDir dir;
+    testing::ScratchFolder dir;
     const auto path = (dir / "x.avi").u16string();
     MediaParams params = testing::AdjustedParams(32, 32, 15, 22050, 2);
     EXPECT_EQ(Create(path.c_str(), &params), nullptr);

@@ -15,7 +15,7 @@ namespace {
 using namespace testing;
 
 struct Written {
-    ScratchDir dir;
+    ScratchFolder dir;
     Movie movie;
     std::filesystem::path file;
     Written(int frames, uint64_t split) {

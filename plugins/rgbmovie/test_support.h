@@ -1,6 +1,6 @@
-// Helpers shared by the rgbmovie tests: scratch folders, running the
-// outside readers, test pictures and signals, and a RIFF chunk walker for
-// the layout details no reader reports.
+// Helpers shared by the rgbmovie tests: the outside readers, test pictures
+// and signals, and a RIFF chunk walker for the layout details no reader
+// reports.
 #pragma once
 
 #include <cstdint>
@@ -10,31 +10,14 @@
 #include <vector>
 
 #include "avi_writer_state.h"
+#include "shared_test_support.h"
 
 namespace quellory::rgbmovie::testing {
 
-// A private folder, removed with everything in it.
-class ScratchDir {
-public:
-    ScratchDir();
-    ~ScratchDir();
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
-
-struct ProgramResult {
-    int exitCode = -1;  // -1: could not start or ended by a signal
-    std::string output;  // standard output
-    std::string errors;  // standard error
-};
-
-// Runs a program found on PATH with these arguments (no shell involved).
-ProgramResult RunProgram(const std::vector<std::string>& argv);
+using quellory::testing::ProgramResult;
+using quellory::testing::ReadFileBytes;
+using quellory::testing::RunProgram;
+using quellory::testing::ScratchFolder;
 
 // Media parameters as a host sends them after both adjustments.
 MediaParams AdjustedParams(int width, int height, double fps, int sampleRate, int channels);
@@ -52,7 +35,6 @@ std::vector<int16_t> SweepWithNoise(int sampleRate, int channels, double seconds
 // common length.
 double SnrDb(const std::vector<int16_t>& reference, const std::vector<int16_t>& decoded);
 
-std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& path);
 void WriteFileBytes(const std::filesystem::path& path, const void* data, std::size_t bytes);
 
 // A WAV file holding IMA ADPCM blocks as they come from the codec.

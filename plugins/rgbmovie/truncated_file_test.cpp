@@ -17,7 +17,7 @@ namespace {
 using namespace testing;
 
 TEST(FileSizeLimit, CompletedFileKeepsEveryWholeFrame) {
-    ScratchDir dir;
+    ScratchFolder dir;
     const auto file = dir / "cut.avi";
     constexpr rlim_t kLimit = 1000 * 1000;  // room for about six frames
     const PluginSlots slots = LoadPluginSlots(RGBMOVIE_PLUGIN_PATH);

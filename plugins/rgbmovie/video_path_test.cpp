@@ -12,11 +12,11 @@ using testing::AdjustedParams;
 using testing::FindChild;
 using testing::ParseRiff;
 using testing::ReadFileBytes;
-using testing::ScratchDir;
+using testing::ScratchFolder;
 using testing::TestPicture;
 
 struct VideoFile {
-    ScratchDir dir;
+    ScratchFolder dir;
     AviWriter* writer = nullptr;
     explicit VideoFile(int width, int height, bool suppressVideo = false) {
         MediaParams params = AdjustedParams(width, height, 15.0, 22050, 2);

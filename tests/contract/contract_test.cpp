@@ -15,6 +15,7 @@
 #include "built_plugins.h"
 #include "expected_tables.h"
 #include "plugin_library.h"
+#include "shared_test_support.h"
 #include "slot_call.h"
 #include "utf16.h"
 
@@ -65,19 +66,12 @@ protected:
         expected_ = FindExpected(GetParam().name);
         ASSERT_NE(expected_, nullptr) << "no expected tables for plugin " << GetParam().name;
         plugin_.emplace(PluginLibrary::Open(GetParam().path));
-        dir_ = std::filesystem::temp_directory_path() /
-               ("contract-" + std::string(GetParam().name) + "-" + std::to_string(getpid()));
-        std::filesystem::create_directories(dir_);
-        setenv("TRACEKIT_LOG", (dir_ / "trace.log").c_str(), 1);
-    }
-    void TearDown() override {
-        unsetenv("TRACEKIT_LOG");
-        std::filesystem::remove_all(dir_);
     }
 
+    quellory::testing::ScratchFolder scratch_{"contract"};
+    const std::filesystem::path& dir_ = scratch_.path();
     const ExpectedPlugin* expected_ = nullptr;
     std::optional<PluginLibrary> plugin_;
-    std::filesystem::path dir_;
 };
 
 TEST_P(PluginContract, TablesEndInAZeroRecordAtTheirStride) {

@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "media_check.h"
-#include "testing/run_program.h"
+#include "shared_test_support.h"
 
 namespace fs = std::filesystem;
 using namespace quellory::testing;
@@ -57,7 +57,7 @@ protected:
         made_ = made_ && Ffmpeg({"-i", Path("av.mp4"), "-an", "-c", "copy", Path("silent.mp4")});
         // Cut-off copies: one keeps its index at the front, one loses it.
         for (auto [from, to] : {std::pair{"faststart.mp4", "cut.mp4"}, std::pair{"av.mp4", "cut-index.mp4"}}) {
-            std::string bytes = ReadFile(Path(from));
+            std::string bytes = ReadFileText(Path(from));
             std::ofstream(Path(to), std::ios::binary).write(bytes.data(), std::streamsize(bytes.size() / 2));
         }
     }
@@ -88,7 +88,7 @@ TEST_F(ConvhostEndToEnd, AviHasRgb565VideoAndImaAudioInStep) {
         SCOPED_TRACE(input);
         std::string out = Path(std::string(input) + ".avi");
         ProgramResult r = Convert({Path(input), out});
-        ASSERT_EQ(r.exitCode, 0) << r.err;
+        ASSERT_EQ(r.exitCode, 0) << r.errors;
         auto video = Probe(out, "v:0");
         auto audio = Probe(out, "a:0");
         EXPECT_EQ(video["codec_name"], "rawvideo");
@@ -126,7 +126,7 @@ TEST_F(ConvhostEndToEnd, AviScaledAndWithoutAudio) {
     REQUIRE_PLUGIN("rgbmovie");
     std::string out = Path("small.avi");
     ProgramResult r = Convert({"--size", "320x240", "--no-audio", Path("av.mkv"), out});
-    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_EQ(r.exitCode, 0) << r.errors;
     auto video = Probe(out, "v:0");
     EXPECT_EQ(video["width"], "320");
     EXPECT_EQ(video["height"], "240");
@@ -145,7 +145,7 @@ TEST_F(ConvhostEndToEnd, Ac3DecodesAndKeepsTheLength) {
         SCOPED_TRACE(c.input);
         std::string out = Path(std::string(c.input) + ".ac3");
         ProgramResult r = Convert({"--bitrate", c.bitRate, Path(c.input), out});
-        ASSERT_EQ(r.exitCode, 0) << r.err;
+        ASSERT_EQ(r.exitCode, 0) << r.errors;
         auto audio = Probe(out, "a:0");
         EXPECT_EQ(audio["codec_name"], "ac3");
         EXPECT_EQ(audio["sample_rate"], c.rate);
@@ -163,7 +163,7 @@ TEST_F(ConvhostEndToEnd, VobIsTheInputByteForByte) {
     for (const char* input : {"av.mp4", "av.mkv"}) {
         std::string out = Path(std::string(input) + ".vob");
         ProgramResult r = Convert({Path(input), out});
-        ASSERT_EQ(r.exitCode, 0) << r.err;
+        ASSERT_EQ(r.exitCode, 0) << r.errors;
         EXPECT_EQ(RunProgram("cmp", {Path(input), out}).exitCode, 0) << input;
     }
 }
@@ -172,18 +172,18 @@ TEST_F(ConvhostEndToEnd, BadInputsFailClearlyAndNameAnyPartialFile) {
     REQUIRE_PLUGIN("a52enc");
     ProgramResult r = Convert({Path("silent.mp4"), Path("silent.ac3")});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_THAT(r.err, HasSubstr("the input has no audio stream, which the file format 'ac3 ' (a52enc) needs"));
+    EXPECT_THAT(r.errors, HasSubstr("the input has no audio stream, which the file format 'ac3 ' (a52enc) needs"));
     EXPECT_FALSE(fs::exists(Path("silent.ac3")));
 
     r = Convert({Path("cut-index.mp4"), Path("cut-index.ac3")});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_THAT(r.err, HasSubstr("cannot open '" + Path("cut-index.mp4") + "'"));
+    EXPECT_THAT(r.errors, HasSubstr("cannot open '" + Path("cut-index.mp4") + "'"));
     EXPECT_FALSE(fs::exists(Path("cut-index.ac3")));
 
     r = Convert({Path("cut.mp4"), Path("cut.ac3")});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_THAT(r.err, HasSubstr("'" + Path("cut.mp4") + "' is damaged or truncated"));
-    EXPECT_THAT(r.err, HasSubstr("partial output kept in '" + Path("cut.ac3") + "'"));
+    EXPECT_THAT(r.errors, HasSubstr("'" + Path("cut.mp4") + "' is damaged or truncated"));
+    EXPECT_THAT(r.errors, HasSubstr("partial output kept in '" + Path("cut.ac3") + "'"));
     EXPECT_TRUE(fs::exists(Path("cut.ac3")));
 
     r = Convert({"-f", "MP3 ", Path("av.mp4"), Path("x.mp3")});
@@ -197,8 +197,8 @@ TEST_F(ConvhostEndToEnd, DemoWritesThreeFilesFromTheBuiltInSource) {
     REQUIRE_PLUGIN("rgbmovie");
     std::string dir = Path("demo");
     ProgramResult r = RunProgram(CONVHOST_PATH, {"--plugins", PLUGIN_DIR, "-q", "--demo", dir});
-    ASSERT_EQ(r.exitCode, 0) << r.err;
-    for (const char* file : {"demo.avi", "demo.ac3", "demo.vob"}) EXPECT_THAT(r.out, HasSubstr(file));
+    ASSERT_EQ(r.exitCode, 0) << r.errors;
+    for (const char* file : {"demo.avi", "demo.ac3", "demo.vob"}) EXPECT_THAT(r.output, HasSubstr(file));
 
     std::string avi = dir + "/demo.avi", ac3 = dir + "/demo.ac3", vob = dir + "/demo.vob";
     EXPECT_EQ(Probe(avi, "v:0")["width"], "640");

@@ -5,7 +5,7 @@
 #include <sstream>
 #include <unistd.h>
 
-#include "testing/run_program.h"
+#include "shared_test_support.h"
 
 namespace quellory::testing {
 
@@ -28,7 +28,7 @@ std::map<std::string, std::string> Probe(const std::string& path, const std::str
     }
     args.push_back(path);
     std::map<std::string, std::string> entries;
-    std::istringstream lines(RunProgram("ffprobe", args).out);
+    std::istringstream lines(RunProgram("ffprobe", args).output);
     for (std::string line; std::getline(lines, line);) {
         auto equals = line.find('=');
         if (equals != std::string::npos) entries.emplace(line.substr(0, equals), line.substr(equals + 1));
@@ -38,7 +38,7 @@ std::map<std::string, std::string> Probe(const std::string& path, const std::str
 
 int CountStreams(const std::string& path, const std::string& type) {
     std::string out = RunProgram("ffprobe", {"-v", "error", "-select_streams", type, "-show_entries",
-                                             "stream=index", "-of", "csv=p=0", path}).out;
+                                             "stream=index", "-of", "csv=p=0", path}).output;
     int count = 0;
     for (char c : out) count += c == '\n';
     return count;
@@ -67,7 +67,7 @@ std::vector<uint8_t> DecodeRgb(const std::string& path, int index) {
     std::vector<uint8_t> picture;
     if (Ffmpeg({"-i", path, "-vf", "select=eq(n\\," + std::to_string(index) + ")", "-frames:v", "1",
                 "-f", "rawvideo", "-pix_fmt", "rgb24", raw})) {
-        std::string bytes = ReadFile(raw);
+        std::string bytes = ReadFileText(raw);
         picture.assign(bytes.begin(), bytes.end());
     }
     std::filesystem::remove(raw);

@@ -1,0 +1,54 @@
+// What many tests need: a private scratch folder that also collects
+// tracekit's log lines, running an outside program, reading a file back.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quellory::testing {
+
+// A fresh folder under the system's temporary folder, removed with all it
+// holds. While it lives, TRACEKIT_LOG points into it, so the log lines of
+// the code under test can be read back; the previous value returns after.
+class ScratchFolder {
+public:
+    explicit ScratchFolder(const std::string& prefix = "quellory-test");
+    ~ScratchFolder();
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+    // The texts of the lines logged so far, without time stamp and pid.
+    std::vector<std::string> LogTexts() const;
+
+private:
+    std::filesystem::path path_;
+    std::optional<std::string> previousLog_;
+};
+
+struct ProgramResult {
+    int exitCode = -1;   // -1: it could not start or did not end normally
+    std::string output;  // standard output, unless redirected to a file
+    std::string errors;  // standard error
+};
+
+struct RunOptions {
+    std::string stdinPath;   // empty: /dev/null
+    std::string stdoutPath;  // empty: captured into ProgramResult::output
+};
+
+// Runs argv[0] (looked up in PATH when it has no slash) with no shell in
+// between, and waits for it.
+ProgramResult RunProgram(const std::vector<std::string>& argv, const RunOptions& options = {});
+ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& args);
+
+// The whole file; empty when it cannot be read.
+std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& path);
+std::string ReadFileText(const std::filesystem::path& path);
+
+}  // namespace quellory::testing
