@@ -18,7 +18,7 @@ constexpr int kMaxField = int(kMaxTextUnits);
 
 enum class Size { Default, Char, Short, Long, LongLong, SizeT, IntMax, PtrDiff, Pointer };
 
-struct Spec {
+struct Directive {
     std::string flags;
     int width = -1;
     int precision = -1;
@@ -42,24 +42,24 @@ void AppendAscii(std::u16string& out, const char* text) {
 }
 
 // Pads a finished field to the requested width.
-void AppendPadded(std::u16string& out, std::u16string_view field, const Spec& spec) {
-    const bool left = spec.flags.find('-') != std::string::npos;
-    const std::size_t width = spec.width > 0 ? std::size_t(spec.width) : 0;
+void AppendPadded(std::u16string& out, std::u16string_view field, const Directive& directive) {
+    const bool left = directive.flags.find('-') != std::string::npos;
+    const std::size_t width = directive.width > 0 ? std::size_t(directive.width) : 0;
     const std::size_t pad = field.size() < width ? width - field.size() : 0;
     if (!left) out.append(pad, u' ');
     out.append(field);
     if (left) out.append(pad, u' ');
 }
 
-// Integers go through snprintf with a rebuilt narrow specification: the
+// Integers go through snprintf with a rebuilt narrow directive: the
 // digits, signs, '#' prefixes and zero padding are exactly printf's.
-void AppendInteger(std::u16string& out, const Spec& spec, char conversion, va_list& args) {
-    std::string fmt = "%" + spec.flags;
-    if (spec.width >= 0) fmt += std::to_string(spec.width);
-    if (spec.precision >= 0) fmt += "." + std::to_string(spec.precision);
+void AppendInteger(std::u16string& out, const Directive& directive, char conversion, va_list& args) {
+    std::string fmt = "%" + directive.flags;
+    if (directive.width >= 0) fmt += std::to_string(directive.width);
+    if (directive.precision >= 0) fmt += "." + std::to_string(directive.precision);
     const bool is_signed = conversion == 'd' || conversion == 'i';
     char buffer[kMaxField + 64];
-    switch (spec.size) {
+    switch (directive.size) {
         case Size::LongLong:
         case Size::IntMax: {
             fmt += "ll";
@@ -73,7 +73,7 @@ void AppendInteger(std::u16string& out, const Spec& spec, char conversion, va_li
         case Size::PtrDiff:
         case Size::Pointer: {
             // Windows' long is 32 bits; size-like modifiers follow the pointer.
-            if (spec.size == Size::Long) {
+            if (directive.size == Size::Long) {
                 fmt += conversion;
                 int v = va_arg(args, int);
                 std::snprintf(buffer, sizeof buffer, fmt.c_str(), v);
@@ -86,8 +86,8 @@ void AppendInteger(std::u16string& out, const Spec& spec, char conversion, va_li
             break;
         }
         default: {
-            if (spec.size == Size::Short) fmt += "h";
-            if (spec.size == Size::Char) fmt += "hh";
+            if (directive.size == Size::Short) fmt += "h";
+            if (directive.size == Size::Char) fmt += "hh";
             fmt += conversion;
             int v = va_arg(args, int);
             std::snprintf(buffer, sizeof buffer, fmt.c_str(), v);
@@ -97,30 +97,30 @@ void AppendInteger(std::u16string& out, const Spec& spec, char conversion, va_li
     AppendAscii(out, buffer);
 }
 
-void AppendString(std::u16string& out, const Spec& spec, bool narrow, va_list& args) {
+void AppendString(std::u16string& out, const Directive& directive, bool narrow, va_list& args) {
     std::u16string text;
     if (narrow) {
         const char* s = va_arg(args, const char*);
-        text = s ? quellory::Utf8ToUtf16(std::string_view(s, spec.precision >= 0 ? strnlen(s, std::size_t(spec.precision)) : std::strlen(s)))
+        text = s ? quellory::Utf8ToUtf16(std::string_view(s, directive.precision >= 0 ? strnlen(s, std::size_t(directive.precision)) : std::strlen(s)))
                  : u"(null)";
     } else {
         const char16_t* s = va_arg(args, const char16_t*);
         if (!s) s = u"(null)";
         std::size_t n = 0;
-        while (s[n] && (spec.precision < 0 || n < std::size_t(spec.precision))) ++n;
+        while (s[n] && (directive.precision < 0 || n < std::size_t(directive.precision))) ++n;
         text.assign(s, n);
     }
-    if (spec.precision >= 0 && text.size() > std::size_t(spec.precision)) text.resize(std::size_t(spec.precision));
-    AppendPadded(out, text, spec);
+    if (directive.precision >= 0 && text.size() > std::size_t(directive.precision)) text.resize(std::size_t(directive.precision));
+    AppendPadded(out, text, directive);
 }
 
-void AppendPointer(std::u16string& out, const Spec& spec, va_list& args) {
+void AppendPointer(std::u16string& out, const Directive& directive, va_list& args) {
     // Windows prints a pointer as upper-case hex padded to its full width.
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, "%0*" PRIXPTR, int(sizeof(void*) * 2), uintptr_t(va_arg(args, void*)));
     std::u16string field;
     AppendAscii(field, buffer);
-    AppendPadded(out, field, spec);
+    AppendPadded(out, field, directive);
 }
 
 }  // namespace
@@ -143,71 +143,71 @@ std::u16string FormatWide(const char16_t* format, va_list args_in) {
             continue;
         }
         const char16_t* start = p++;
-        Spec spec;
-        while (IsFlag(*p)) spec.flags += char(*p++);
+        Directive directive;
+        while (IsFlag(*p)) directive.flags += char(*p++);
         if (*p == u'*') {
             int w = va_arg(args, int);
             if (w < 0) {
-                spec.flags += '-';
+                directive.flags += '-';
                 w = w == INT32_MIN ? kMaxField : -w;
             }
-            spec.width = w > kMaxField ? kMaxField : w;
+            directive.width = w > kMaxField ? kMaxField : w;
             ++p;
         } else {
-            spec.width = *p >= u'0' && *p <= u'9' ? ReadNumber(p) : -1;
+            directive.width = *p >= u'0' && *p <= u'9' ? ReadNumber(p) : -1;
         }
         if (*p == u'.') {
             ++p;
             if (*p == u'*') {
                 int prec = va_arg(args, int);
-                spec.precision = prec < 0 ? -1 : prec > kMaxField ? kMaxField : prec;
+                directive.precision = prec < 0 ? -1 : prec > kMaxField ? kMaxField : prec;
                 ++p;
             } else {
-                spec.precision = ReadNumber(p);
+                directive.precision = ReadNumber(p);
             }
         }
         if (*p == u'h') {
             ++p;
-            spec.size = Size::Short;
-            if (*p == u'h') spec.size = Size::Char, ++p;
+            directive.size = Size::Short;
+            if (*p == u'h') directive.size = Size::Char, ++p;
         } else if (*p == u'l' || *p == u'w') {
             ++p;
-            spec.size = Size::Long;
-            if (*p == u'l') spec.size = Size::LongLong, ++p;
+            directive.size = Size::Long;
+            if (*p == u'l') directive.size = Size::LongLong, ++p;
         } else if (*p == u'z') {
-            spec.size = Size::SizeT, ++p;
+            directive.size = Size::SizeT, ++p;
         } else if (*p == u'j') {
-            spec.size = Size::IntMax, ++p;
+            directive.size = Size::IntMax, ++p;
         } else if (*p == u't') {
-            spec.size = Size::PtrDiff, ++p;
+            directive.size = Size::PtrDiff, ++p;
         } else if (*p == u'I') {
-            if (p[1] == u'6' && p[2] == u'4') spec.size = Size::LongLong, p += 3;
-            else if (p[1] == u'3' && p[2] == u'2') spec.size = Size::Default, p += 3;
-            else spec.size = Size::Pointer, ++p;
+            if (p[1] == u'6' && p[2] == u'4') directive.size = Size::LongLong, p += 3;
+            else if (p[1] == u'3' && p[2] == u'2') directive.size = Size::Default, p += 3;
+            else directive.size = Size::Pointer, ++p;
         }
         const char16_t conversion = *p;
         if (conversion) ++p;
         switch (conversion) {
             case u'd': case u'i': case u'u': case u'x': case u'X': case u'o':
-                AppendInteger(out, spec, char(conversion), args);
+                AppendInteger(out, directive, char(conversion), args);
                 break;
             case u's':
-                AppendString(out, spec, spec.size == Size::Short || spec.size == Size::Char, args);
+                AppendString(out, directive, directive.size == Size::Short || directive.size == Size::Char, args);
                 break;
             case u'S':  // the opposite width of %s
-                AppendString(out, spec, spec.size != Size::Long, args);
+                AppendString(out, directive, directive.size != Size::Long, args);
                 break;
             case u'c': case u'C': {
                 char16_t c = char16_t(va_arg(args, int));
-                bool narrow = conversion == u'C' ? spec.size != Size::Long : spec.size == Size::Short;
+                bool narrow = conversion == u'C' ? directive.size != Size::Long : directive.size == Size::Short;
                 if (narrow) c = char16_t(static_cast<unsigned char>(c));
                 std::u16string field;
                 if (c) field += c;
-                AppendPadded(out, field, spec);
+                AppendPadded(out, field, directive);
                 break;
             }
             case u'p':
-                AppendPointer(out, spec, args);
+                AppendPointer(out, directive, args);
                 break;
             case u'n':
                 (void)va_arg(args, void*);  // never written through
