@@ -11,6 +11,7 @@
 namespace {
 
 using ::testing::Each;
+using ::testing::ElementsAre;
 using ::testing::Eq;
 using ::testing::SizeIs;
 using a52enc::testing::AudioStream;
@@ -64,6 +65,15 @@ TEST_F(A52encSlots, ModuleStateFollowsOpenAndClose) {
     encoder.GetOutput(0, &buffer, &bytes);
     EXPECT_EQ(buffer, nullptr);
     EXPECT_EQ(encoder.Encode(0, pcm.data(), 6144, out.data(), 0, 0, 0), 0);
+
+    // A stream the library refuses still opens with 100 and encodes nothing.
+    const MediaParams refused = AudioStream(22050, 2, 192000);
+    EXPECT_EQ(encoder.Open(0, &refused), 100);
+    EXPECT_EQ(encoder.Encode(0, pcm.data(), 6144, out.data(), 0, 0, 0), 0);
+    encoder.Close(0);
+    // The encoder slots log nothing, whatever becomes of the stream: the one
+    // line is the table read when the plugin was loaded.
+    EXPECT_THAT(folder.LogTexts(), ElementsAre("a52enc.dll: Return file formats..."));
 }
 
 TEST_F(A52encSlots, FileSlotsStoreWhatTheyAreGiven) {

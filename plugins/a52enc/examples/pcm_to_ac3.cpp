@@ -110,22 +110,43 @@ int main(int argc, char** argv) {
         params.suppressVideo = 1;
         encoder->AdjustAudioParams(&params.audio);
 
-        const std::u16string output = quellory::Utf8ToUtf16(options.output);
-        FormatHandle file = format->Create(output.c_str(), &params);
-        if (!file) {
-            std::fprintf(stderr, "pcm_to_ac3: cannot create %s (see the tracekit log)\n", options.output.c_str());
-            return 1;
-        }
-        encoder->Open(0, &params);
-
         // Every call can complete at most a few frames of at most 3840 bytes.
         constexpr std::size_t kChunk = 64 << 10;
         std::vector<uint8_t> pcm(kChunk), frames((kChunk / 1536 + 2) * 3840);
+        const int64_t frameBytes = int64_t(1536) * options.channels * 2;
+        auto encodeNext = [&](std::size_t* got) {
+            *got = std::fread(pcm.data(), 1, kChunk, in);
+            return *got > 0 ? encoder->Encode(0, pcm.data(), int32_t(*got), frames.data(), 0, 0, 0) : 0;
+        };
+        auto refused = [&] {
+            std::fprintf(stderr, "pcm_to_ac3: no frames: the encoder refused %d Hz, %d channels, %d bit/s\n",
+                         options.rate, options.channels, options.bitRate);
+            return 1;
+        };
+
+        // Open returns 100 whatever the encoder makes of the parameters, so
+        // the first chunk is encoded before the output exists: a stream it
+        // refuses leaves a file of that name as it was.
+        encoder->Open(0, &params);
+        std::size_t got = 0;
+        int32_t written = encodeNext(&got);
+        if (written == 0 && int64_t(got) >= frameBytes) {
+            encoder->Close(0);
+            if (in != stdin) std::fclose(in);
+            return refused();
+        }
+
+        const std::u16string output = quellory::Utf8ToUtf16(options.output);
+        FormatHandle file = format->Create(output.c_str(), &params);
+        if (!file) {
+            encoder->Close(0);
+            std::fprintf(stderr, "pcm_to_ac3: cannot create %s (see the tracekit log)\n", options.output.c_str());
+            return 1;
+        }
         int64_t pcmBytes = 0, ac3Bytes = 0;
         bool writeFailed = false;
-        for (std::size_t got; (got = std::fread(pcm.data(), 1, kChunk, in)) > 0;) {
+        for (; got > 0; written = encodeNext(&got)) {
             pcmBytes += int64_t(got);
-            const int32_t written = encoder->Encode(0, pcm.data(), int32_t(got), frames.data(), 0, 0, 0);
             if (written > 0 && format->WriteAudio(file, frames.data(), written, 0) != written) writeFailed = true;
             ac3Bytes += written;
         }
@@ -134,16 +155,11 @@ int main(int argc, char** argv) {
         format->Close(file, 0, 0);
         if (in != stdin) std::fclose(in);
 
-        const int64_t frameBytes = int64_t(1536) * options.channels * 2;
         if (readFailed || writeFailed) {
             std::fprintf(stderr, "pcm_to_ac3: %s failed\n", readFailed ? "reading the input" : "writing the output");
             return 1;
         }
-        if (ac3Bytes == 0 && pcmBytes >= frameBytes) {
-            std::fprintf(stderr, "pcm_to_ac3: no frames: the encoder refused %d Hz, %d channels, %d bit/s\n",
-                         options.rate, options.channels, options.bitRate);
-            return 1;
-        }
+        if (ac3Bytes == 0 && pcmBytes >= frameBytes) return refused();
         std::fprintf(stderr, "pcm_to_ac3: %lld PCM bytes -> %lld AC-3 bytes in %s (%lld trailing PCM bytes dropped)\n",
                      (long long)pcmBytes, (long long)ac3Bytes, options.output.c_str(),
                      (long long)(pcmBytes % frameBytes));

@@ -10,7 +10,10 @@ probe=$(ffprobe -v error -show_entries stream=codec_name,sample_rate,channels -o
 [ "$probe" = "ac3,48000,2" ] || { echo "ffprobe read: $probe" >&2; exit 1; }
 # 2 s hold 62 whole frames of 768 bytes.
 [ "$(stat -c %s "$work/tone.ac3")" -eq $((62 * 768)) ]
+# A refused rate fails and leaves a file of the output's name as it was.
+echo "keep me" > "$work/refused.ac3"
 if "$tool" --rate=22050 "$work/tone.raw" "$work/refused.ac3" 2>/dev/null; then
   echo "a refused rate reported success" >&2
   exit 1
 fi
+[ "$(cat "$work/refused.ac3")" = "keep me" ] || { echo "a refused rate overwrote the output" >&2; exit 1; }
