@@ -223,12 +223,18 @@ TEST_F(MainWindow, DragsFromTheBackgroundWithAnyButtonButNotFromAnEntry) {
         QTest::mouseMove(form.get(), QPoint(320, 70));
         EXPECT_EQ(form->pos(), before + QPoint(30, 20)) << "follows after release";
     }
+    // Presses on controls belong to them, whichever button: an entry, a
+    // bitmap button (which itself reacts only to the left one), a picture.
     const QPoint before = form->pos();
-    TRzLabel* entry = form->Entry(113);
-    QTest::mousePress(entry, Qt::RightButton, {}, QPoint(3, 3));
-    QTest::mouseMove(entry, QPoint(40, 30));
-    QTest::mouseRelease(entry, Qt::RightButton, {}, QPoint(40, 30));
-    EXPECT_EQ(form->pos(), before);
+    for (QWidget* control : std::initializer_list<QWidget*>{form->Entry(113), form->btnClose, form->Image1}) {
+        for (Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton}) {
+            QTest::mousePress(control, button, {}, QPoint(3, 3));
+            QTest::mouseMove(control, QPoint(40, 30));
+            QTest::mouseRelease(control, button, {}, QPoint(40, 30));
+            EXPECT_EQ(form->pos(), before) << control->metaObject()->className() << " " << button;
+        }
+    }
+    EXPECT_TRUE(form->isVisible());
 }
 
 TEST_F(MainWindow, CloseAndMinimiseButtons) {

@@ -43,6 +43,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // Takes presses of every mouse button, though only the left one clicks:
+    // none may reach the window beneath and start a drag.
+    void mousePressEvent(QMouseEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
 
