@@ -184,9 +184,44 @@ TEST_F(MainWindow, HoveringAnEntryShowsAmberAndLeavingRestoresTheSkin) {
     QTest::mouseMove(form->lblSupport, QPoint(3, 3));
     EXPECT_TRUE(form->lblSupport->Transparent());
 
-    // Only labels change colour.
-    form->ChangeMacColorExecute(form->btnClose);
-    form->KeepBackColorExecute(form->btnClose);
+    // Only TRzLabel senders change: not the static text, not a button.
+    for (QObject* other : std::initializer_list<QObject*>{form->Label1, form->btnClose}) {
+        form->ChangeMacColorExecute(other);
+    }
+    EXPECT_TRUE(form->Label1->Transparent());
+    form->Label1->SetTransparent(false);
+    form->KeepBackColorExecute(form->Label1);
+    EXPECT_FALSE(form->Label1->Transparent());
+}
+
+TEST_F(MainWindow, LinksHaveTheirDesignedFontsAndColours) {
+    const auto form = CreateMainWindow();
+    const QColor highlight = QGuiApplication::palette().color(QPalette::Light);
+    const QColor buttonText = QGuiApplication::palette().color(QPalette::ButtonText);
+    const struct {
+        TRzURLLabel* link;
+        int pixels;
+        bool bold, underline;
+        QColor unvisited, visited;
+    } links[] = {
+        {form->RzURLLabel4, 13, true, false, highlight, highlight},
+        {form->RzURLLabel1, 11, false, true, QColor(0, 255, 255), QColor(255, 0, 0)},
+        {form->RzURLLabel2, 12, false, false, buttonText, Qt::black},
+        {form->RzURLLabel3, 12, false, false, Qt::black, Qt::black},
+        {form->lblSupport, 12, false, false, Qt::black, Qt::black},
+    };
+    for (const auto& l : links) {
+        EXPECT_EQ(l.link->font().pixelSize(), l.pixels) << l.link->x();
+        EXPECT_EQ(l.link->font().bold(), l.bold) << l.link->x();
+        EXPECT_EQ(l.link->font().underline(), l.underline) << l.link->x();
+        EXPECT_TRUE(l.link->Transparent()) << l.link->x();
+        EXPECT_EQ(l.link->palette().color(QPalette::WindowText), l.unvisited) << l.link->x();
+        QTest::mouseClick(l.link, Qt::LeftButton, {}, QPoint(3, 3));
+        EXPECT_EQ(l.link->palette().color(QPalette::WindowText), l.visited) << l.link->x();
+    }
+    EXPECT_EQ(form->Label1->font().pixelSize(), 11);
+    EXPECT_EQ(form->Label1->palette().color(QPalette::WindowText), QColor(Qt::white));
+    EXPECT_TRUE(form->Label1->Transparent());
 }
 
 TEST_F(MainWindow, HeaderAreasAndLinksOpenTheirAddresses) {

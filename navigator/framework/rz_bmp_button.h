@@ -35,6 +35,7 @@ public:
     void SetTransparentColor(TColor color) { transparent_ = color; }
     void SetCaption(const QString& caption);
     void SetFontColor(const QColor& color);
+    QColor FontColor() const { return fontColor_; }
 
     // The picture the button shows in its present state.
     const QImage& CurrentPicture() const;
