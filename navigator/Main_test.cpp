@@ -246,7 +246,7 @@ TEST_F(MainWindow, HeaderAreasAndLinksOpenTheirAddresses) {
     EXPECT_TRUE(errors_.isEmpty());
 }
 
-TEST_F(MainWindow, DragsFromTheBackgroundWithAnyButtonButNotFromAnEntry) {
+TEST_F(MainWindow, DragsFromTheBackgroundWithAnyButtonButNotFromAControl) {
     const auto form = CreateMainWindow();
     for (Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton}) {
         const QPoint before = form->pos();
