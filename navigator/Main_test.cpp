@@ -184,9 +184,44 @@ TEST_F(MainWindow, HoveringAnEntryShowsAmberAndLeavingRestoresTheSkin) {
     QTest::mouseMove(form->lblSupport, QPoint(3, 3));
     EXPECT_TRUE(form->lblSupport->Transparent());
 
-    // Only labels change colour.
-    form->ChangeMacColorExecute(form->btnClose);
-    form->KeepBackColorExecute(form->btnClose);
+    // Only TRzLabel senders change: not the static text, not a button.
+    for (QObject* other : std::initializer_list<QObject*>{form->Label1, form->btnClose}) {
+        form->ChangeMacColorExecute(other);
+    }
+    EXPECT_TRUE(form->Label1->Transparent());
+    form->Label1->SetTransparent(false);
+    form->KeepBackColorExecute(form->Label1);
+    EXPECT_FALSE(form->Label1->Transparent());
+}
+
+TEST_F(MainWindow, LinksHaveTheirDesignedFontsAndColours) {
+    const auto form = CreateMainWindow();
+    const QColor highlight = QGuiApplication::palette().color(QPalette::Light);
+    const QColor buttonText = QGuiApplication::palette().color(QPalette::ButtonText);
+    const struct {
+        TRzURLLabel* link;
+        int pixels;
+        bool bold, underline;
+        QColor unvisited, visited;
+    } links[] = {
+        {form->RzURLLabel4, 13, true, false, highlight, highlight},
+        {form->RzURLLabel1, 11, false, true, QColor(0, 255, 255), QColor(255, 0, 0)},
+        {form->RzURLLabel2, 12, false, false, buttonText, Qt::black},
+        {form->RzURLLabel3, 12, false, false, Qt::black, Qt::black},
+        {form->lblSupport, 12, false, false, Qt::black, Qt::black},
+    };
+    for (const auto& l : links) {
+        EXPECT_EQ(l.link->font().pixelSize(), l.pixels) << l.link->x();
+        EXPECT_EQ(l.link->font().bold(), l.bold) << l.link->x();
+        EXPECT_EQ(l.link->font().underline(), l.underline) << l.link->x();
+        EXPECT_TRUE(l.link->Transparent()) << l.link->x();
+        EXPECT_EQ(l.link->palette().color(QPalette::WindowText), l.unvisited) << l.link->x();
+        QTest::mouseClick(l.link, Qt::LeftButton, {}, QPoint(3, 3));
+        EXPECT_EQ(l.link->palette().color(QPalette::WindowText), l.visited) << l.link->x();
+    }
+    EXPECT_EQ(form->Label1->font().pixelSize(), 11);
+    EXPECT_EQ(form->Label1->palette().color(QPalette::WindowText), QColor(Qt::white));
+    EXPECT_TRUE(form->Label1->Transparent());
 }
 
 TEST_F(MainWindow, HeaderAreasAndLinksOpenTheirAddresses) {
@@ -211,7 +246,7 @@ TEST_F(MainWindow, HeaderAreasAndLinksOpenTheirAddresses) {
     EXPECT_TRUE(errors_.isEmpty());
 }
 
-TEST_F(MainWindow, DragsFromTheBackgroundWithAnyButtonButNotFromAnEntry) {
+TEST_F(MainWindow, DragsFromTheBackgroundWithAnyButtonButNotFromAControl) {
     const auto form = CreateMainWindow();
     for (Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton}) {
         const QPoint before = form->pos();
@@ -223,12 +258,18 @@ TEST_F(MainWindow, DragsFromTheBackgroundWithAnyButtonButNotFromAnEntry) {
         QTest::mouseMove(form.get(), QPoint(320, 70));
         EXPECT_EQ(form->pos(), before + QPoint(30, 20)) << "follows after release";
     }
+    // Presses on controls belong to them, whichever button: an entry, a
+    // bitmap button (which itself reacts only to the left one), a picture.
     const QPoint before = form->pos();
-    TRzLabel* entry = form->Entry(113);
-    QTest::mousePress(entry, Qt::RightButton, {}, QPoint(3, 3));
-    QTest::mouseMove(entry, QPoint(40, 30));
-    QTest::mouseRelease(entry, Qt::RightButton, {}, QPoint(40, 30));
-    EXPECT_EQ(form->pos(), before);
+    for (QWidget* control : std::initializer_list<QWidget*>{form->Entry(113), form->btnClose, form->Image1}) {
+        for (Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton}) {
+            QTest::mousePress(control, button, {}, QPoint(3, 3));
+            QTest::mouseMove(control, QPoint(40, 30));
+            QTest::mouseRelease(control, button, {}, QPoint(40, 30));
+            EXPECT_EQ(form->pos(), before) << control->metaObject()->className() << " " << button;
+        }
+    }
+    EXPECT_TRUE(form->isVisible());
 }
 
 TEST_F(MainWindow, CloseAndMinimiseButtons) {

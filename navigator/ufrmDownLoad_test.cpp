@@ -185,6 +185,18 @@ TEST_F(DownloadPrompt, BuildsTheDesignedWindow) {
     EXPECT_FALSE(prompt.mask().contains(QPoint(0, 0)));
     EXPECT_EQ(prompt.Label1->text(), "Product has not been installed!");
     EXPECT_EQ(prompt.Label2->text(), "Please Download and install the program.");
+    EXPECT_EQ(prompt.Label1->geometry(), QRect(79, 48, 193, 17));
+    EXPECT_EQ(prompt.Label2->geometry(), QRect(79, 64, 241, 23));
+    EXPECT_TRUE(prompt.Label1->wordWrap());
+    for (const TLabel* label : {prompt.Label1, prompt.Label2}) {
+        EXPECT_EQ(label->font().pixelSize(), 13);
+        EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(Qt::white));
+        EXPECT_TRUE(label->Transparent());
+    }
+    for (const TRzBmpButton* button : {prompt.BtnDownLoad, prompt.BtnMore}) {
+        EXPECT_EQ(button->font().pixelSize(), 12);  // 9 pt
+        EXPECT_EQ(button->FontColor(), QColor(77, 77, 77));
+    }
     EXPECT_EQ(prompt.BtnDownLoad->geometry(), QRect(79, 115, 77, 28));
     EXPECT_EQ(prompt.BtnMore->geometry(), QRect(170, 115, 77, 28));
     EXPECT_EQ(prompt.btnMin->geometry(), QRect(242, 6, 27, 16));

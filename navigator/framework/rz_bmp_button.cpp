@@ -2,6 +2,7 @@
 
 #include "picture_file.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 
 namespace quellory::framework {
@@ -69,6 +70,11 @@ void TRzBmpButton::paintEvent(QPaintEvent*) {
         const QRect box = isDown() ? rect().translated(1, 1) : rect();
         painter.drawText(box, Qt::AlignCenter, text());
     }
+}
+
+void TRzBmpButton::mousePressEvent(QMouseEvent* event) {
+    QAbstractButton::mousePressEvent(event);
+    event->accept();
 }
 
 void TRzBmpButton::enterEvent(QEnterEvent* event) {

@@ -35,6 +35,7 @@ public:
     void SetTransparentColor(TColor color) { transparent_ = color; }
     void SetCaption(const QString& caption);
     void SetFontColor(const QColor& color);
+    QColor FontColor() const { return fontColor_; }
 
     // The picture the button shows in its present state.
     const QImage& CurrentPicture() const;
@@ -43,6 +44,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // Takes presses of every mouse button, though only the left one clicks:
+    // none may reach the window beneath and start a drag.
+    void mousePressEvent(QMouseEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
 
