@@ -64,6 +64,18 @@ TEST(BuildImaFormat, FillsTheTableRowOrLeavesZeros) {
     }
 }
 
+// The enumeration callback goes on past a driver without details and stops
+// at the first IMA driver, so a later one cannot replace it.
+TEST(FindImaDriver, GoesOnWithoutDetailsAndStopsAtTheFirstIma) {
+    AviWriter writer;
+    const ima::DriverDescription unknown{"x", "IMA ADPCM", true};  // not in the table
+    EXPECT_NE(FindImaDriver(&unknown, &writer, ima::kSupportConverter), 0);
+    EXPECT_EQ(writer.acmDriverId, nullptr);
+    const ima::DriverId installed = &ima::InstalledDrivers()[0];
+    EXPECT_EQ(FindImaDriver(installed, &writer, ima::kSupportConverter), 0);
+    EXPECT_EQ(writer.acmDriverId, installed);
+}
+
 std::u16string PathOf(const std::filesystem::path& path) { return path.u16string(); }
 
 TEST(Create, AudioAndVideoStreamsGetTheirHeaders) {
