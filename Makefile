@@ -25,7 +25,7 @@ build-asan: bootstrap
 
 # The native, 32-bit and sanitizer trees, each tested by CTest.
 test: build build-i386 build-asan
-	@tools/run-tests build build-i386 build-asan
+	@JOBS=$(JOBS) tools/run-tests build build-i386 build-asan
 
 # The main job: the converter host writes one file through each plugin.
 demo: build
