@@ -60,6 +60,7 @@ MediaInput::MediaInput(const std::filesystem::path& path) : path_(path) {
         info_.channels = audio_.decoder->ch_layout.nb_channels;
     }
     if (input_->duration > 0) info_.duration = double(input_->duration) / AV_TIME_BASE;
+    info_.name = path_.string();
 }
 
 void MediaInput::OpenStream(AVMediaType type, Stream& stream) {

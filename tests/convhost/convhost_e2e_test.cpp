@@ -172,7 +172,8 @@ TEST_F(ConvhostEndToEnd, BadInputsFailClearlyAndNameAnyPartialFile) {
     REQUIRE_PLUGIN("a52enc");
     ProgramResult r = Convert({Path("silent.mp4"), Path("silent.ac3")});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_THAT(r.errors, HasSubstr("the input has no audio stream, which the file format 'ac3 ' (a52enc) needs"));
+    EXPECT_THAT(r.errors, HasSubstr("the input '" + Path("silent.mp4") +
+                                    "' has no audio stream, which the file format 'ac3 ' (a52enc) needs"));
     EXPECT_FALSE(fs::exists(Path("silent.ac3")));
 
     r = Convert({Path("cut-index.mp4"), Path("cut-index.ac3")});
