@@ -55,6 +55,9 @@ protected:
                                "-ac", "2", "-movflags", "+faststart"});
         make("av.mkv", {"-c:v", "mpeg4", "-q:v", "2", "-c:a", "flac", "-ar", "44100", "-ac", "2"});
         made_ = made_ && Ffmpeg({"-i", Path("av.mp4"), "-an", "-c", "copy", Path("silent.mp4")});
+        // 32.5 AC-3 frames of mono sound: its end must be padded by half a frame only.
+        made_ = made_ && Ffmpeg({"-f", "lavfi", "-i", "sine=frequency=1000:sample_rate=48000:duration=1.04",
+                                 "-c:a", "pcm_s16le", Path("mono.wav")});
         // Cut-off copies: one keeps its index at the front, one loses it.
         for (auto [from, to] : {std::pair{"faststart.mp4", "cut.mp4"}, std::pair{"av.mp4", "cut-index.mp4"}}) {
             std::string bytes = ReadFileText(Path(from));
@@ -140,8 +143,10 @@ TEST_F(ConvhostEndToEnd, Ac3DecodesAndKeepsTheLength) {
         const char* input;
         const char* rate;
         const char* bitRate;
+        const char* channels;
     };
-    for (const Case& c : {Case{"av.mp4", "48000", "192000"}, Case{"av.mkv", "44100", "384000"}}) {
+    for (const Case& c : {Case{"av.mp4", "48000", "192000", "2"}, Case{"av.mkv", "44100", "384000", "2"},
+                          Case{"mono.wav", "48000", "192000", "1"}}) {
         SCOPED_TRACE(c.input);
         std::string out = Path(std::string(c.input) + ".ac3");
         ProgramResult r = Convert({"--bitrate", c.bitRate, Path(c.input), out});
@@ -149,7 +154,7 @@ TEST_F(ConvhostEndToEnd, Ac3DecodesAndKeepsTheLength) {
         auto audio = Probe(out, "a:0");
         EXPECT_EQ(audio["codec_name"], "ac3");
         EXPECT_EQ(audio["sample_rate"], c.rate);
-        EXPECT_EQ(audio["channels"], "2");
+        EXPECT_EQ(audio["channels"], c.channels);
         EXPECT_EQ(audio["bit_rate"], c.bitRate);
         double inputAudio = Number(Probe(Path(c.input), "a:0"), "duration");
         if (std::isnan(inputAudio)) inputAudio = InputSeconds(c.input);
