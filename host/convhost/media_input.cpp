@@ -29,13 +29,8 @@ std::string FormatSeconds(double seconds) {
 }  // namespace
 
 MediaInput::MediaInput(const std::filesystem::path& path) : path_(path) {
-    // A local file is read as that file even when its name looks like an
-    // FFmpeg protocol ("pipe:1.mp4", "take:2.mkv"); other names go to FFmpeg
-    // as they are, so its network inputs still open.
-    std::error_code error;
-    std::string url = std::filesystem::exists(path, error) ? "file:" + path.string() : path.string();
     AVFormatContext* raw = nullptr;
-    int result = avformat_open_input(&raw, url.c_str(), nullptr, nullptr);
+    int result = avformat_open_input(&raw, InputUrl(path).c_str(), nullptr, nullptr);
     if (result < 0) Fail("cannot open", result);
     input_.reset(raw);
     if ((result = avformat_find_stream_info(input_.get(), nullptr)) < 0) Fail("cannot read the streams of", result);
