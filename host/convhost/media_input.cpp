@@ -137,6 +137,8 @@ void MediaInput::Run(FrameSink& sink, bool wantAudio, bool wantVideo) {
         int64_t time = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
         double seconds = time == AV_NOPTS_VALUE ? 0 : time * av_q2d(s->time_base) - origin_;
         double end = seconds + std::max<int64_t>(packet->duration, 0) * av_q2d(s->time_base);
+        // A program stream may show a stream for the first time mid-file.
+        if (std::size_t(packet->stream_index) >= streamEnds.size()) streamEnds.resize(input_->nb_streams, 0.0);
         streamEnds[packet->stream_index] = std::max(streamEnds[packet->stream_index], end);
         for (int i = 0; i < 2; ++i) {
             Stream* stream = wanted[i];

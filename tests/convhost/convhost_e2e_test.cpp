@@ -58,6 +58,23 @@ protected:
         // 32.5 AC-3 frames of mono sound: its end must be padded by half a frame only.
         made_ = made_ && Ffmpeg({"-f", "lavfi", "-i", "sine=frequency=1000:sample_rate=48000:duration=1.04",
                                  "-c:a", "pcm_s16le", Path("mono.wav")});
+        // A program stream whose audio first shows after the 5 MB that
+        // libavformat probes: three parts joined byte by byte, the outer two
+        // padded to a constant 12 Mbit/s.
+        auto part = [&](const std::string& name, int offset, int seconds, bool audio) {
+            std::vector<std::string> args{"-f", "lavfi", "-i",
+                                          "testsrc2=size=320x240:rate=25:duration=" + std::to_string(seconds)};
+            if (audio)
+                args.insert(args.end(), {"-f", "lavfi", "-i", "sine=sample_rate=48000:duration=1", "-c:a", "mp2"});
+            else
+                args.insert(args.end(), {"-b:v", "12M", "-minrate", "12M", "-maxrate", "12M", "-bufsize", "1835k"});
+            args.insert(args.end(), {"-c:v", "mpeg2video", "-output_ts_offset", std::to_string(offset), "-f", "vob",
+                                     Path(name)});
+            made_ = made_ && Ffmpeg(args);
+            return ReadFileText(Path(name));
+        };
+        std::string joined = part("p1.vob", 0, 4, false) + part("p2.vob", 4, 1, true) + part("p3.vob", 5, 1, false);
+        std::ofstream(Path("late-stream.vob"), std::ios::binary).write(joined.data(), std::streamsize(joined.size()));
         // Cut-off copies: one keeps its index at the front, one loses it.
         for (auto [from, to] : {std::pair{"faststart.mp4", "cut.mp4"}, std::pair{"av.mp4", "cut-index.mp4"}}) {
             std::string bytes = ReadFileText(Path(from));
@@ -161,6 +178,14 @@ TEST_F(ConvhostEndToEnd, Ac3DecodesAndKeepsTheLength) {
         EXPECT_NEAR(Number(Probe(out, ""), "duration"), inputAudio, kAc3Frame);
         EXPECT_TRUE(Ffmpeg({"-xerror", "-i", out, "-f", "null", "-"})) << "the AC-3 stream does not decode cleanly";
     }
+}
+
+TEST_F(ConvhostEndToEnd, AStreamThatShowsOnlyMidFileIsPassedOver) {
+    REQUIRE_PLUGIN("rgbmovie");
+    std::string out = Path("late-stream.avi");
+    ProgramResult r = Convert({Path("late-stream.vob"), out});
+    ASSERT_EQ(r.exitCode, 0) << r.errors;
+    EXPECT_NEAR(Number(Probe(out, "v:0"), "duration"), InputSeconds("late-stream.vob"), kAviFrame + 1e-3);
 }
 
 TEST_F(ConvhostEndToEnd, VobIsTheInputByteForByte) {
