@@ -46,10 +46,13 @@ void AudioFeed::Configure(const AVFrame& audio) {
 }
 
 void AudioFeed::Push(const AVFrame& audio, double seconds) {
-    if (!started_) {
-        started_ = true;
-        if (seconds > 0) AppendSilence(std::llround(seconds * sampleRate_));
-    }
+    // Silence fills a late start and any gap in the time stamps, so the sound
+    // stays in step with the pictures. Smaller differences after the start
+    // are the rounding of the container's time stamps.
+    int64_t delayed = resampler_ ? swr_get_delay(resampler_.get(), sampleRate_) : 0;
+    int64_t missing = std::llround(seconds * sampleRate_) - produced_ - delayed;
+    if (missing > (started_ ? std::llround(kGapSeconds * sampleRate_) : 0)) AppendSilence(missing);
+    started_ = true;
     Configure(audio);
     Append(const_cast<const uint8_t**>(audio.extended_data), audio.nb_samples);
 }

@@ -19,11 +19,13 @@ public:
     // plugin's staging buffer always has room for the next block beside
     // what one call leaves behind, large enough to keep calls few.
     static constexpr int kBlockFrames = 4096;
+    // A jump of the time stamps beyond this is a gap in the sound.
+    static constexpr double kGapSeconds = 0.1;
 
     AudioFeed(int sampleRate, int channels, Writer writer);
 
-    // Decoded audio that starts at `seconds`; a late start of the stream is
-    // filled with silence so that audio and video stay in step.
+    // Decoded audio that starts at `seconds`; a late start of the stream and
+    // a gap in it are filled with silence so that audio and video stay in step.
     void Push(const AVFrame& audio, double seconds);
     // Ends the stream at `totalFrames` sample frames, adding silence when
     // fewer came; hands on the last, partial block.

@@ -48,14 +48,21 @@ TEST(AudioFeed, HandsOnFixedBlocksAndPadsTheEnd) {
     EXPECT_EQ(feed.FramesProduced(), 6000);
 }
 
-TEST(AudioFeed, LateStartIsFilledWithSilence) {
+TEST(AudioFeed, LateStartAndGapsAreFilledWithSilence) {
     Collected got;
     AudioFeed feed(8000, 1, Collect(got));
     feed.Push(*Tone(8000, 1, 800, 500), 0.25);
+    feed.Push(*Tone(8000, 1, 800, 600), 0.35);  // where the first one ends
+    feed.Push(*Tone(8000, 1, 800, 700), 0.85);  // after a gap of 0.4 s
+    feed.Push(*Tone(8000, 1, 800, 800), 0.96);  // 10 ms late: time stamp rounding
     feed.Finish(0);
-    ASSERT_EQ(got.samples.size(), 2000u + 800);
+    ASSERT_EQ(got.samples.size(), 2000u + 800 + 800 + 3200 + 800 + 800);
     EXPECT_EQ(got.samples[1999], 0);
     EXPECT_EQ(got.samples[2000], 500);
+    EXPECT_EQ(got.samples[3600], 0);
+    EXPECT_EQ(got.samples[6799], 0);
+    EXPECT_EQ(got.samples[6800], 700);
+    EXPECT_EQ(got.samples[7600], 800);
 }
 
 TEST(AudioFeed, ResamplesAndMixesToTheNegotiatedForm) {

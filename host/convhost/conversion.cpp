@@ -6,7 +6,6 @@
 #include <cstring>
 #include <iostream>
 #include <memory>
-#include <numeric>
 #include <optional>
 
 #include "audio_feed.h"
@@ -38,11 +37,13 @@ void KeepingPartialOutput(PluginOutputFile& file, const std::function<void()>& c
 // Sample frames the end of an encoded stream is padded to, so that the
 // encoder's last, partial block is not dropped.
 int64_t PaddingUnit(const PluginEncoderStream* encoder, const EncoderDescriptor& descriptor, int channels) {
-    int64_t unit = 1;
+    // An AC-3 frame holds 1536 sample frames whatever the channel count; the
+    // encoder's GetOutput size is a fixed two-channel block, which for one or
+    // three channels would pad a whole frame too many.
+    if (descriptor.fourcc == kAc3Encoder) return kAc3FrameSamples;
     if (encoder && encoder->BlockBytes() > 0 && encoder->BlockBytes() % (2 * channels) == 0)
-        unit = encoder->BlockBytes() / (2 * channels);
-    if (descriptor.fourcc == kAc3Encoder) unit = std::lcm(unit, kAc3FrameSamples);
-    return unit;
+        return encoder->BlockBytes() / (2 * channels);
+    return 1;
 }
 
 class ConversionSink : public FrameSink {

@@ -66,6 +66,20 @@ TEST_F(ConvhostProgram, CopiesBytesUnchangedAndSkipsABrokenLibrary) {
     EXPECT_EQ(ReadFileText(Out("copy.fake")), ReadFileText(input_.string()));
 }
 
+TEST_F(ConvhostProgram, ReadsALocalFileWhoseNameLooksLikeAProtocol) {
+    // FFmpeg would take "pipe:0.wav" for standard input, "take:2.wav" for an unknown protocol.
+    fs::path before = fs::current_path();
+    fs::current_path(dir_);
+    for (const char* name : {"pipe:0.wav", "take:2.wav"}) {
+        fs::copy_file(input_, name);
+        ProgramResult r = Run({name, "out.fake"});
+        EXPECT_EQ(r.exitCode, 0) << name << ": " << r.errors;
+        EXPECT_TRUE(ReadFileText("out.fake") == ReadFileText(input_)) << name << ": the copy differs";
+        fs::remove("out.fake");
+    }
+    fs::current_path(before);
+}
+
 TEST_F(ConvhostProgram, SlotFailuresNameThePluginTheSlotAndThePartialFile) {
     ProgramResult r = Run({input_.string(), Out("create-fails.fake")});
     EXPECT_EQ(r.exitCode, 1);

@@ -1,6 +1,7 @@
 #include "ffmpeg_ptr.h"
 
 #include <new>
+#include <system_error>
 
 namespace quellory::convhost {
 
@@ -14,6 +15,11 @@ std::string AvErrorText(int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
     av_strerror(code, text, sizeof text);
     return text;
+}
+
+std::string InputUrl(const std::filesystem::path& path) {
+    std::error_code error;
+    return std::filesystem::exists(path, error) ? "file:" + path.string() : path.string();
 }
 
 }  // namespace quellory::convhost

@@ -1,6 +1,7 @@
 // Owning pointers for the FFmpeg objects the host uses, and error text.
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -46,5 +47,10 @@ FramePtr AllocFrame();
 
 // The text FFmpeg gives for an AVERROR code.
 std::string AvErrorText(int code);
+
+// The name to hand libavformat for a path: a local file is read as that file
+// even when its name looks like a protocol ("pipe:1.mp4", "take:2.mkv");
+// other names go as they are, so FFmpeg's network inputs still open.
+std::string InputUrl(const std::filesystem::path& path);
 
 }  // namespace quellory::convhost

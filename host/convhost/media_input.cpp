@@ -30,7 +30,7 @@ std::string FormatSeconds(double seconds) {
 
 MediaInput::MediaInput(const std::filesystem::path& path) : path_(path) {
     AVFormatContext* raw = nullptr;
-    int result = avformat_open_input(&raw, path.c_str(), nullptr, nullptr);
+    int result = avformat_open_input(&raw, InputUrl(path).c_str(), nullptr, nullptr);
     if (result < 0) Fail("cannot open", result);
     input_.reset(raw);
     if ((result = avformat_find_stream_info(input_.get(), nullptr)) < 0) Fail("cannot read the streams of", result);
@@ -60,6 +60,7 @@ MediaInput::MediaInput(const std::filesystem::path& path) : path_(path) {
         info_.channels = audio_.decoder->ch_layout.nb_channels;
     }
     if (input_->duration > 0) info_.duration = double(input_->duration) / AV_TIME_BASE;
+    info_.name = path_.string();
 }
 
 void MediaInput::OpenStream(AVMediaType type, Stream& stream) {
@@ -136,6 +137,8 @@ void MediaInput::Run(FrameSink& sink, bool wantAudio, bool wantVideo) {
         int64_t time = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
         double seconds = time == AV_NOPTS_VALUE ? 0 : time * av_q2d(s->time_base) - origin_;
         double end = seconds + std::max<int64_t>(packet->duration, 0) * av_q2d(s->time_base);
+        // A program stream may show a stream for the first time mid-file.
+        if (std::size_t(packet->stream_index) >= streamEnds.size()) streamEnds.resize(input_->nb_streams, 0.0);
         streamEnds[packet->stream_index] = std::max(streamEnds[packet->stream_index], end);
         for (int i = 0; i < 2; ++i) {
             Stream* stream = wanted[i];

@@ -30,7 +30,7 @@ MediaSummary Summarize(const std::filesystem::path& path) {
     std::error_code error;
     summary.size = std::filesystem::file_size(path, error);
     AVFormatContext* raw = nullptr;
-    int result = avformat_open_input(&raw, path.c_str(), nullptr, nullptr);
+    int result = avformat_open_input(&raw, InputUrl(path).c_str(), nullptr, nullptr);
     if (result < 0) {
         summary.streams = "unreadable: " + AvErrorText(result);
         return summary;

@@ -100,7 +100,8 @@ ConversionPlan Negotiate(const std::string& pluginName, std::span<const EncoderD
                              reason("video", takesVideo, request.noVideo));
         std::string what = takesAudio && takesVideo ? "neither audio nor video" : takesAudio ? "no audio" : "no video";
         std::string needs = takesAudio && takesVideo ? "one of which" : "which";
-        throw ConversionError("the input has " + what + " stream, " + needs + " the file format " + formatName +
+        std::string input = source.name.empty() ? "the input" : "the input '" + source.name + "'";
+        throw ConversionError(input + " has " + what + " stream, " + needs + " the file format " + formatName +
                               " needs");
     }
 

@@ -22,6 +22,7 @@ struct SourceInfo {
     int sampleRate = 0;
     int channels = 0;
     double duration = 0;   // seconds; 0 when unknown
+    std::string name;      // the input file, for messages; empty for a built-in source
 };
 
 struct NegotiationRequest {

@@ -127,6 +127,8 @@ TEST(Negotiate, ChoosesTheNamedEncoder) {
 TEST(Negotiate, ReportsWhatCannotWork) {
     SourceInfo silent = Movie();
     silent.hasAudio = false;
+    SourceInfo silentFile = silent;
+    silentFile.name = "talk.mp4";
     struct Case {
         const FileFormatDescriptor* format;
         SourceInfo source;
@@ -136,6 +138,7 @@ TEST(Negotiate, ReportsWhatCannotWork) {
     };
     const Case cases[] = {
         {&kAc3, silent, nullptr, false, "the input has no audio stream, which the file format 'ac3 ' (fake) needs"},
+        {&kAc3, silentFile, nullptr, false, "the input 'talk.mp4' has no audio stream"},
         {&kAc3, Movie(), [](NegotiationRequest& r) { r.noAudio = true; }, true,
          "would get no stream: --no-audio leaves out the audio and it takes no video"},
         {&kAvi, silent, [](NegotiationRequest& r) { r.noVideo = true; }, true,

@@ -55,6 +55,26 @@ protected:
                                "-ac", "2", "-movflags", "+faststart"});
         make("av.mkv", {"-c:v", "mpeg4", "-q:v", "2", "-c:a", "flac", "-ar", "44100", "-ac", "2"});
         made_ = made_ && Ffmpeg({"-i", Path("av.mp4"), "-an", "-c", "copy", Path("silent.mp4")});
+        // 32.5 AC-3 frames of mono sound: its end must be padded by half a frame only.
+        made_ = made_ && Ffmpeg({"-f", "lavfi", "-i", "sine=frequency=1000:sample_rate=48000:duration=1.04",
+                                 "-c:a", "pcm_s16le", Path("mono.wav")});
+        // A program stream whose audio first shows after the 5 MB that
+        // libavformat probes: three parts joined byte by byte, the outer two
+        // padded to a constant 12 Mbit/s.
+        auto part = [&](const std::string& name, int offset, int seconds, bool audio) {
+            std::vector<std::string> args{"-f", "lavfi", "-i",
+                                          "testsrc2=size=320x240:rate=25:duration=" + std::to_string(seconds)};
+            if (audio)
+                args.insert(args.end(), {"-f", "lavfi", "-i", "sine=sample_rate=48000:duration=1", "-c:a", "mp2"});
+            else
+                args.insert(args.end(), {"-b:v", "12M", "-minrate", "12M", "-maxrate", "12M", "-bufsize", "1835k"});
+            args.insert(args.end(), {"-c:v", "mpeg2video", "-output_ts_offset", std::to_string(offset), "-f", "vob",
+                                     Path(name)});
+            made_ = made_ && Ffmpeg(args);
+            return ReadFileText(Path(name));
+        };
+        std::string joined = part("p1.vob", 0, 4, false) + part("p2.vob", 4, 1, true) + part("p3.vob", 5, 1, false);
+        std::ofstream(Path("late-stream.vob"), std::ios::binary).write(joined.data(), std::streamsize(joined.size()));
         // Cut-off copies: one keeps its index at the front, one loses it.
         for (auto [from, to] : {std::pair{"faststart.mp4", "cut.mp4"}, std::pair{"av.mp4", "cut-index.mp4"}}) {
             std::string bytes = ReadFileText(Path(from));
@@ -140,8 +160,10 @@ TEST_F(ConvhostEndToEnd, Ac3DecodesAndKeepsTheLength) {
         const char* input;
         const char* rate;
         const char* bitRate;
+        const char* channels;
     };
-    for (const Case& c : {Case{"av.mp4", "48000", "192000"}, Case{"av.mkv", "44100", "384000"}}) {
+    for (const Case& c : {Case{"av.mp4", "48000", "192000", "2"}, Case{"av.mkv", "44100", "384000", "2"},
+                          Case{"mono.wav", "48000", "192000", "1"}}) {
         SCOPED_TRACE(c.input);
         std::string out = Path(std::string(c.input) + ".ac3");
         ProgramResult r = Convert({"--bitrate", c.bitRate, Path(c.input), out});
@@ -149,13 +171,21 @@ TEST_F(ConvhostEndToEnd, Ac3DecodesAndKeepsTheLength) {
         auto audio = Probe(out, "a:0");
         EXPECT_EQ(audio["codec_name"], "ac3");
         EXPECT_EQ(audio["sample_rate"], c.rate);
-        EXPECT_EQ(audio["channels"], "2");
+        EXPECT_EQ(audio["channels"], c.channels);
         EXPECT_EQ(audio["bit_rate"], c.bitRate);
         double inputAudio = Number(Probe(Path(c.input), "a:0"), "duration");
         if (std::isnan(inputAudio)) inputAudio = InputSeconds(c.input);
         EXPECT_NEAR(Number(Probe(out, ""), "duration"), inputAudio, kAc3Frame);
         EXPECT_TRUE(Ffmpeg({"-xerror", "-i", out, "-f", "null", "-"})) << "the AC-3 stream does not decode cleanly";
     }
+}
+
+TEST_F(ConvhostEndToEnd, AStreamThatShowsOnlyMidFileIsPassedOver) {
+    REQUIRE_PLUGIN("rgbmovie");
+    std::string out = Path("late-stream.avi");
+    ProgramResult r = Convert({Path("late-stream.vob"), out});
+    ASSERT_EQ(r.exitCode, 0) << r.errors;
+    EXPECT_NEAR(Number(Probe(out, "v:0"), "duration"), InputSeconds("late-stream.vob"), kAviFrame + 1e-3);
 }
 
 TEST_F(ConvhostEndToEnd, VobIsTheInputByteForByte) {
@@ -172,7 +202,8 @@ TEST_F(ConvhostEndToEnd, BadInputsFailClearlyAndNameAnyPartialFile) {
     REQUIRE_PLUGIN("a52enc");
     ProgramResult r = Convert({Path("silent.mp4"), Path("silent.ac3")});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_THAT(r.errors, HasSubstr("the input has no audio stream, which the file format 'ac3 ' (a52enc) needs"));
+    EXPECT_THAT(r.errors, HasSubstr("the input '" + Path("silent.mp4") +
+                                    "' has no audio stream, which the file format 'ac3 ' (a52enc) needs"));
     EXPECT_FALSE(fs::exists(Path("silent.ac3")));
 
     r = Convert({Path("cut-index.mp4"), Path("cut-index.ac3")});
