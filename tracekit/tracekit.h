@@ -34,8 +34,8 @@ typedef uint32_t ConfigHandle;
 TRACEKIT_API void TRACEKIT_CALL LogMessage(const char16_t* text);
 
 // Writes one log line formatted by the wide-character printf rules: %s takes
-// a UTF-16 string, %hs a narrow one; %d %i %u %x %X %c %p %% with flags,
-// width and precision. %n is never honoured; a null string prints "(null)";
+// a UTF-16 string, %hs a narrow one; %d %i %u %x %X %o %e %f %g %a %c %p %%
+// with flags, width and precision ('0' pads strings with zeros too). %n is never honoured; a null string prints "(null)";
 // an over-long result is cut.
 TRACEKIT_API void LogFormat(const char16_t* format, ...);
 

@@ -1,6 +1,8 @@
 // The wide-character printf rules of LogFormat: %s takes a UTF-16 string
-// and %hs a narrow (UTF-8) one; integers, characters and pointers as printf
-// has them. %n is consumed and ignored so it can never write memory.
+// and %hs a narrow (UTF-8) one; integers, floating values, characters and
+// pointers as printf has them. %n is consumed and ignored so it can never
+// write memory.
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -41,31 +43,42 @@ void AppendAscii(std::u16string& out, const char* text) {
     for (; *text; ++text) out += char16_t(static_cast<unsigned char>(*text));
 }
 
-// Pads a finished field to the requested width.
-void AppendPadded(std::u16string& out, std::u16string_view field, const Directive& directive) {
-    const bool left = directive.flags.find('-') != std::string::npos;
+bool HasFlag(const Directive& directive, char flag) { return directive.flags.find(flag) != std::string::npos; }
+
+// Pads a finished field to the requested width. Windows pads strings and
+// characters with zeros too when the '0' flag asks for it ("%05s" of "ab" is
+// "000ab"); '-' overrides it.
+void AppendPadded(std::u16string& out, std::u16string_view field, const Directive& directive,
+                  bool zero_pad_allowed = true) {
+    const bool left = HasFlag(directive, '-');
     const std::size_t width = directive.width > 0 ? std::size_t(directive.width) : 0;
     const std::size_t pad = field.size() < width ? width - field.size() : 0;
-    if (!left) out.append(pad, u' ');
+    const char16_t fill = zero_pad_allowed && !left && HasFlag(directive, '0') ? u'0' : u' ';
+    if (!left) out.append(pad, fill);
     out.append(field);
     if (left) out.append(pad, u' ');
+}
+
+// The narrow printf directive for one conversion, rebuilt from its parts.
+std::string NarrowDirective(const Directive& directive, const char* size, char conversion) {
+    std::string fmt = "%" + directive.flags;
+    if (directive.width >= 0) fmt += std::to_string(directive.width);
+    if (directive.precision >= 0) fmt += "." + std::to_string(directive.precision);
+    fmt += size;
+    fmt += conversion;
+    return fmt;
 }
 
 // Integers go through snprintf with a rebuilt narrow directive: the
 // digits, signs, '#' prefixes and zero padding are exactly printf's.
 void AppendInteger(std::u16string& out, const Directive& directive, char conversion, va_list& args) {
-    std::string fmt = "%" + directive.flags;
-    if (directive.width >= 0) fmt += std::to_string(directive.width);
-    if (directive.precision >= 0) fmt += "." + std::to_string(directive.precision);
     const bool is_signed = conversion == 'd' || conversion == 'i';
     char buffer[kMaxField + 64];
     switch (directive.size) {
         case Size::LongLong:
         case Size::IntMax: {
-            fmt += "ll";
-            fmt += conversion;
             long long v = va_arg(args, long long);
-            std::snprintf(buffer, sizeof buffer, fmt.c_str(), v);
+            std::snprintf(buffer, sizeof buffer, NarrowDirective(directive, "ll", conversion).c_str(), v);
             break;
         }
         case Size::Long:
@@ -74,27 +87,33 @@ void AppendInteger(std::u16string& out, const Directive& directive, char convers
         case Size::Pointer: {
             // Windows' long is 32 bits; size-like modifiers follow the pointer.
             if (directive.size == Size::Long) {
-                fmt += conversion;
                 int v = va_arg(args, int);
-                std::snprintf(buffer, sizeof buffer, fmt.c_str(), v);
+                std::snprintf(buffer, sizeof buffer, NarrowDirective(directive, "", conversion).c_str(), v);
             } else {
-                fmt += "j";
-                fmt += conversion;
                 intmax_t v = is_signed ? intmax_t(va_arg(args, intptr_t)) : intmax_t(va_arg(args, uintptr_t));
-                std::snprintf(buffer, sizeof buffer, fmt.c_str(), v);
+                std::snprintf(buffer, sizeof buffer, NarrowDirective(directive, "j", conversion).c_str(), v);
             }
             break;
         }
         default: {
-            if (directive.size == Size::Short) fmt += "h";
-            if (directive.size == Size::Char) fmt += "hh";
-            fmt += conversion;
+            const char* size = directive.size == Size::Short ? "h" : directive.size == Size::Char ? "hh" : "";
             int v = va_arg(args, int);
-            std::snprintf(buffer, sizeof buffer, fmt.c_str(), v);
+            std::snprintf(buffer, sizeof buffer, NarrowDirective(directive, size, conversion).c_str(), v);
             break;
         }
     }
     AppendAscii(out, buffer);
+}
+
+// Windows' long double is a double, so every floating conversion takes one.
+void AppendFloating(std::u16string& out, const Directive& directive, char conversion, va_list& args) {
+    const double v = va_arg(args, double);
+    const std::string fmt = NarrowDirective(directive, "", conversion);
+    // A large value at a large precision needs more than a field's worth.
+    std::string text(kMaxField + 400, '\0');
+    int n = std::snprintf(text.data(), text.size(), fmt.c_str(), v);
+    text.resize(n < 0 ? 0 : std::min(std::size_t(n), text.size() - 1));
+    AppendAscii(out, text.c_str());
 }
 
 void AppendString(std::u16string& out, const Directive& directive, bool narrow, va_list& args) {
@@ -120,7 +139,8 @@ void AppendPointer(std::u16string& out, const Directive& directive, va_list& arg
     std::snprintf(buffer, sizeof buffer, "%0*" PRIXPTR, int(sizeof(void*) * 2), uintptr_t(va_arg(args, void*)));
     std::u16string field;
     AppendAscii(field, buffer);
-    AppendPadded(out, field, directive);
+    // The pointer is printed at a precision, so Windows ignores '0' here.
+    AppendPadded(out, field, directive, false);
 }
 
 }  // namespace
@@ -174,6 +194,8 @@ std::u16string FormatWide(const char16_t* format, va_list args_in) {
             ++p;
             directive.size = Size::Long;
             if (*p == u'l') directive.size = Size::LongLong, ++p;
+        } else if (*p == u'L') {
+            ++p;  // long double is double
         } else if (*p == u'z') {
             directive.size = Size::SizeT, ++p;
         } else if (*p == u'j') {
@@ -190,6 +212,9 @@ std::u16string FormatWide(const char16_t* format, va_list args_in) {
         switch (conversion) {
             case u'd': case u'i': case u'u': case u'x': case u'X': case u'o':
                 AppendInteger(out, directive, char(conversion), args);
+                break;
+            case u'e': case u'E': case u'f': case u'F': case u'g': case u'G': case u'a': case u'A':
+                AppendFloating(out, directive, char(conversion), args);
                 break;
             case u's':
                 AppendString(out, directive, directive.size == Size::Short || directive.size == Size::Char, args);

@@ -24,6 +24,18 @@ TEST(LogFormat, WideAndNarrowStrings) {
     EXPECT_EQ(Format(u"[%*s|%.*hs]", 4, u"x", 1, "yz"), "[   x|y]");
 }
 
+TEST(LogFormat, ZeroFlagPadsStringsAndCharactersWithZeros) {
+    EXPECT_EQ(Format(u"[%05s|%-05s|%03c|%04hs]", u"ab", u"ab", u'x', "n"), "[000ab|ab   |00x|000n]");
+    std::string pointer = Format(u"%020p", reinterpret_cast<void*>(0xBEEF));
+    EXPECT_EQ(pointer.substr(0, 20 - sizeof(void*) * 2), std::string(20 - sizeof(void*) * 2, ' '));
+}
+
+TEST(LogFormat, FloatingValuesConsumeTheirArgument) {
+    EXPECT_EQ(Format(u"%.2f|%e|%g|%5.1f|%Lf|%s", 3.14159, 1234.5, 0.0001, -2.5, 0.5, u"after"),
+              "3.14|1.234500e+03|0.0001| -2.5|0.500000|after");
+    EXPECT_EQ(Format(u"%.999999f", 1e300).size(), tracekit::kMaxTextUnits);
+}
+
 TEST(LogFormat, NullStringArgumentsPrintNull) {
     EXPECT_EQ(Format(u"[%s]", static_cast<const char16_t*>(nullptr)), "[(null)]");
     EXPECT_EQ(Format(u"[%hs]", static_cast<const char*>(nullptr)), "[(null)]");
