@@ -35,8 +35,8 @@ TRACEKIT_API void TRACEKIT_CALL LogMessage(const char16_t* text);
 
 // Writes one log line formatted by the wide-character printf rules: %s takes
 // a UTF-16 string, %hs a narrow one; %d %i %u %x %X %o %e %f %g %a %c %p %%
-// with flags, width and precision ('0' pads strings with zeros too). %n is never honoured; a null string prints "(null)";
-// an over-long result is cut.
+// with flags, width and precision ('0' pads strings with zeros too). %n is
+// never honoured; a null string prints "(null)"; an over-long result is cut.
 TRACEKIT_API void LogFormat(const char16_t* format, ...);
 
 // Reads the configuration file at path; 0 when it cannot be read.
