@@ -68,6 +68,27 @@ protected:
         plugin_.emplace(PluginLibrary::Open(GetParam().path));
     }
 
+    const EncoderDescriptor* FirstEncoder(const EncoderRef* list) const {
+        auto refs = EncoderRefs(list);
+        return refs.empty() ? nullptr : plugin_->FindEncoder(refs[0].fourcc);
+    }
+
+    // A host's record for the format: each half through its first encoder's adjustment.
+    MediaParams AdjustedParams(const FileFormatDescriptor& f) const {
+        MediaParams params{};
+        params.video = {FourCC(), 320, 240, 0, 25.0, 0, 0, {}};
+        params.audio = {FourCC(), 44100, 2, 192000, 0, 0, 16};
+        if (const EncoderDescriptor* audio = FirstEncoder(f.audioEncoders)) {
+            params.audio.fourcc = audio->fourcc;
+            if (audio->AdjustAudioParams) CallSlot("AdjustAudioParams", audio->AdjustAudioParams, &params.audio);
+        }
+        if (const EncoderDescriptor* video = FirstEncoder(f.videoEncoders)) {
+            params.video.fourcc = video->fourcc;
+            if (video->AdjustVideoParams) CallSlot("AdjustVideoParams", video->AdjustVideoParams, &params.video);
+        }
+        return params;
+    }
+
     quellory::testing::ScratchFolder scratch_{"contract"};
     const std::filesystem::path& dir_ = scratch_.path();
     const ExpectedPlugin* expected_ = nullptr;
@@ -146,9 +167,7 @@ TEST_P(PluginContract, AdjustmentsRefuseNullAndAreIdempotent) {
         if (e.AdjustAudioParams) {
             int32_t null_result = CallSlot("AdjustAudioParams", e.AdjustAudioParams, nullptr);
             // An encoder that reads nothing accepts anything; the others refuse null.
-            if (e.fourcc != FourCC("AC3 ")) {
-                EXPECT_EQ(null_result, 0);
-            }
+            EXPECT_EQ(null_result, e.fourcc == FourCC("AC3 ") ? 1 : 0);
             EXPECT_EQ(CallSlot("AdjustAudioParams", e.AdjustAudioParams, &once.audio), 1);
             twice = once;
             CallSlot("AdjustAudioParams", e.AdjustAudioParams, &twice.audio);
@@ -169,32 +188,33 @@ TEST_P(PluginContract, SlotsTakeNullArgumentsWithoutHarm) {
     for (const FileFormatDescriptor& f : plugin_->formats()) {
         const char data[16] = {};
         EXPECT_EQ(CallSlot("Create", f.Create, nullptr, nullptr), nullptr);
+        // A file that cannot be opened is an early return of its own.
+        MediaParams params = AdjustedParams(f);
+        std::u16string unopenable = quellory::Utf8ToUtf16((dir_ / "no such folder" / "out").string());
+        EXPECT_EQ(CallSlot("Create", f.Create, unopenable.c_str(), &params), nullptr);
         for (WriteSlot write : {f.WriteAudio, f.WriteVideo})
             if (write) {
-                EXPECT_EQ(CallSlot("Write", write, nullptr, data, int32_t(sizeof data), 0), expected_->nullHandleWriteResult);
+                EXPECT_EQ(CallSlot("Write", write, nullptr, data, int32_t(sizeof data), 0), expected_->nullWriteResult);
             }
         CallSlot("Close", f.Close, nullptr, 0, 0);
+
+        std::u16string path = quellory::Utf8ToUtf16((dir_ / ("null-data" + FieldText(f.extension))).string());
+        FormatHandle handle = CallSlot("Create", f.Create, path.c_str(), &params);
+        ASSERT_NE(handle, nullptr);
+        for (WriteSlot write : {f.WriteAudio, f.WriteVideo})
+            if (write) {
+                EXPECT_EQ(CallSlot("Write", write, handle, nullptr, int32_t(sizeof data), 0), expected_->nullWriteResult);
+            }
+        CallSlot("Close", f.Close, handle, 0, 0);
     }
 }
 
 // Drives one whole conversion through every slot the tables offer.
 TEST_P(PluginContract, WholeConversionThroughTheSlots) {
     for (const FileFormatDescriptor& f : plugin_->formats()) {
-        MediaParams params{};
-        params.video = {FourCC(), 320, 240, 0, 25.0, 0, 0, {}};
-        params.audio = {FourCC(), 44100, 2, 192000, 0, 0, 16};
-        const EncoderDescriptor* audio = nullptr;
-        const EncoderDescriptor* video = nullptr;
-        if (auto refs = EncoderRefs(f.audioEncoders); !refs.empty()) audio = plugin_->FindEncoder(refs[0].fourcc);
-        if (auto refs = EncoderRefs(f.videoEncoders); !refs.empty()) video = plugin_->FindEncoder(refs[0].fourcc);
-        if (audio) {
-            params.audio.fourcc = audio->fourcc;
-            if (audio->AdjustAudioParams) CallSlot("AdjustAudioParams", audio->AdjustAudioParams, &params.audio);
-        }
-        if (video) {
-            params.video.fourcc = video->fourcc;
-            if (video->AdjustVideoParams) CallSlot("AdjustVideoParams", video->AdjustVideoParams, &params.video);
-        }
+        const EncoderDescriptor* audio = FirstEncoder(f.audioEncoders);
+        const EncoderDescriptor* video = FirstEncoder(f.videoEncoders);
+        MediaParams params = AdjustedParams(f);
 
         std::u16string path = quellory::Utf8ToUtf16((dir_ / ("out" + FieldText(f.extension))).string());
         FormatHandle handle = CallSlot("Create", f.Create, path.c_str(), &params);

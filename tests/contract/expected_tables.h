@@ -35,7 +35,7 @@ struct ExpectedFormat {
 struct ExpectedPlugin {
     std::vector<ExpectedEncoder> encoders;
     std::vector<ExpectedFormat> formats;
-    int32_t nullHandleWriteResult;  // what a write slot returns for a null handle
+    int32_t nullWriteResult;  // what a write slot returns for a null handle or null data
 };
 
 inline const ExpectedPlugin* FindExpected(const std::string& plugin) {
