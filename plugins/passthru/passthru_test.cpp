@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <new>
+
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -8,6 +11,23 @@
 #include "plugin_library.h"
 #include "shared_test_support.h"
 #include "utf16.h"
+
+namespace {
+
+// Makes the next nothrow allocation in the process fail, the plugin's
+// included: this program's operator new is the one every module binds to.
+std::atomic<bool> g_failNextNothrowNew{false};
+
+}  // namespace
+
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    if (g_failNextNothrowNew.exchange(false)) return nullptr;
+    try {
+        return ::operator new(size);
+    } catch (...) {
+        return nullptr;
+    }
+}
 
 namespace {
 
@@ -36,6 +56,15 @@ TEST_F(Passthru, CreateFailuresGiveNullAndTheirLogLine) {
     EXPECT_EQ(Create(missing), nullptr);
     EXPECT_EQ(LogTexts(), (std::vector<std::string>{"passthru::Create file[] failure.",
                                                     "passthru::Create file[" + missing.string() + "] failure."}));
+}
+
+TEST_F(Passthru, FailedStateAllocationGivesNullAndTheMemoryLine) {
+    std::filesystem::path out = dir_ / "out.vob";
+    g_failNextNothrowNew = true;
+    EXPECT_EQ(Create(out), nullptr);
+    g_failNextNothrowNew = false;
+    EXPECT_EQ(LogTexts(), std::vector<std::string>{"passthru::Out of memory!"});
+    EXPECT_FALSE(std::filesystem::exists(out)) << "nothing is opened without its state";
 }
 
 TEST_F(Passthru, CreateTruncatesAndCloseLeavesACompleteFile) {
