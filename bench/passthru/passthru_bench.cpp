@@ -11,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -27,14 +28,16 @@ namespace {
 std::filesystem::path g_source, g_target;
 std::size_t g_bytes = std::size_t(1) << 30;
 
-void MakeSource() {
+bool MakeSource() {
     int fd = open(g_source.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0) return false;
     std::vector<char> block(1 << 20);
     std::mt19937 random(7);
     for (auto& b : block) b = char(random());
-    for (std::size_t done = 0; done < g_bytes; done += block.size())
-        if (write(fd, block.data(), std::min(block.size(), g_bytes - done)) < 0) std::perror("write");
-    close(fd);
+    bool ok = true;
+    for (std::size_t done = 0; ok && done < g_bytes; done += block.size())
+        ok = write(fd, block.data(), std::min(block.size(), g_bytes - done)) >= 0;
+    return close(fd) == 0 && ok;
 }
 
 void BM_PassthruCopy(benchmark::State& state) {
@@ -47,10 +50,21 @@ void BM_PassthruCopy(benchmark::State& state) {
         // each byte is copied once: from the mapping into the output file.
         int in = open(g_source.c_str(), O_RDONLY);
         void* map = mmap(nullptr, g_bytes, PROT_READ, MAP_PRIVATE, in, 0);
+        if (in < 0 || map == MAP_FAILED) {
+            if (in >= 0) close(in);
+            state.SkipWithError(("cannot map " + g_source.string()).c_str());
+            break;
+        }
         madvise(map, g_bytes, MADV_SEQUENTIAL);
         madvise(map, g_bytes, MADV_WILLNEED);
         const char* bytes = static_cast<const char*>(map);
         FormatHandle handle = format.Create(target.c_str(), nullptr);
+        if (!handle) {
+            munmap(map, g_bytes);
+            close(in);
+            state.SkipWithError(("cannot create " + g_target.string()).c_str());
+            break;
+        }
         for (std::size_t at = 0; at < g_bytes; at += kBlock)
             format.WriteVideo(handle, bytes + at, int32_t(std::min(kBlock, g_bytes - at)), 0);
         format.Close(handle, 0, 0);
@@ -80,7 +94,8 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs)
             if (run.run_type == Run::RT_Iteration || run.aggregate_name == "median")
-                rates_[run.run_name.function_name] = run.counters.at("bytes_per_second");
+                if (auto rate = run.counters.find("bytes_per_second"); rate != run.counters.end())
+                    rates_[run.run_name.function_name] = rate->second;
         ConsoleReporter::ReportRuns(runs);
     }
     std::map<std::string, double> rates_;
@@ -98,7 +113,12 @@ int main(int argc, char** argv) {
     }
     g_source = dir / "passthru-bench-source.bin";
     g_target = dir / "passthru-bench-copy.bin";
-    MakeSource();
+    if (!MakeSource()) {
+        std::fprintf(stderr, "bench_passthru: cannot write %s: %s\n", g_source.c_str(), std::strerror(errno));
+        std::error_code ignored;
+        std::filesystem::remove(g_source, ignored);
+        return 1;
+    }
 
     benchmark::RegisterBenchmark("passthru_copy_64KiB_blocks", BM_PassthruCopy)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("cat", BM_Cat)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
