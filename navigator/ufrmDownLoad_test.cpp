@@ -64,6 +64,17 @@ TEST_F(ProductClick, StartsAnInstalledProductAndWaitsWithTheLauncherMinimised) {
     EXPECT_EQ(OpenPrompt(), nullptr);
 }
 
+TEST_F(ProductClick, ADoubleClickStartsTheProductOnce) {
+    const std::string program = ExistingProgram("dvd-ripper");
+    RegisterProduct("113", program);
+    const auto form = CreateMainWindow();
+    // What a window system delivers: press, release, double click, release.
+    QTest::mouseClick(form->Entry(113), Qt::LeftButton, {}, QPoint(3, 3));
+    QTest::mouseDClick(form->Entry(113), Qt::LeftButton, {}, QPoint(3, 3));
+    QTest::mouseRelease(form->Entry(113), Qt::LeftButton, {}, QPoint(3, 3));
+    EXPECT_EQ(started_, std::vector<std::string>{program});
+}
+
 TEST_F(ProductClick, AProductThatCannotStartIsNotWaitedFor) {
     RegisterProduct("113", ExistingProgram("dvd-ripper"));
     const auto form = CreateMainWindow();

@@ -37,6 +37,12 @@ void TRzLabel::mouseReleaseEvent(QMouseEvent* event) {
     if (click) Click();
 }
 
+void TRzLabel::mouseDoubleClickEvent(QMouseEvent* event) {
+    // Qt would pass it on as a press, and a double click on an installed
+    // entry then started its product again as soon as the first run ended.
+    event->accept();
+}
+
 void TRzLabel::enterEvent(QEnterEvent* event) {
     TLabel::enterEvent(event);
     if (OnMouseEnter) OnMouseEnter(this);
