@@ -115,6 +115,10 @@ QRegion BuildRegion(const BitmapInfoHeader* header, const std::uint8_t* bits, in
     return region;
 }
 
+namespace {
+const QColor kMissingSkinColor(0x50, 0x68, 0x84);
+}  // namespace
+
 TSkinnedForm::TSkinnedForm(QWidget* owner, QSize clientSize) : framework::TForm(owner, clientSize) {}
 
 TSkinnedForm::~TSkinnedForm() = default;
@@ -149,8 +153,14 @@ void TSkinnedForm::LoadSkin(const std::string& fileName) {
 }
 
 void TSkinnedForm::FormPaint() {
-    if (!FSkin) return;
     QPainter canvas(this);
+    if (!FSkin) {
+        // Without its picture the window would show the desktop's light
+        // window colour, on which the white captions cannot be read; a slate
+        // tone keeps both the white and the black ones legible.
+        canvas.fillRect(rect(), kMissingSkinColor);
+        return;
+    }
     FSkin->Draw(canvas, 0, 0, -1, -1, 0, 0);
 }
 

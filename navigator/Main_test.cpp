@@ -143,7 +143,10 @@ TEST_F(MainWindow, AMissingSkinIsReportedOnceAndTheWindowStillOpens) {
     // The rest of the creation was skipped: no scan, design pictures only.
     EXPECT_TRUE(form->InstalledMarks().empty());
     EXPECT_TRUE(form->btnClose->Bitmaps().Hot.isNull());
-    EXPECT_FALSE(form->grab().isNull());
+    // The white catalogue captions stay readable on what is painted instead.
+    const QImage shown = form->grab().toImage();
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_LT(qGray(shown.pixel(450, 20)), 128);
 }
 
 TEST_F(MainWindow, AMissingMarkPictureStopsTheScanAtTheFirstInstalledProduct) {
