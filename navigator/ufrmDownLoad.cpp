@@ -14,6 +14,7 @@
 
 #include <QColor>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -25,9 +26,18 @@ namespace {
 constexpr std::size_t kIniValueBuffer = 2048;
 const QColor kCaptionColor = framework::ToQColor(5066061);
 
-// A value of DownLoad.ini that is not a web address counts as none.
-std::string WebAddressOrHomePage(std::string value) {
-    return platform::IsWebAddress(value) ? value : std::string(HomePageUrl);
+std::size_t CodePoints(std::string_view text) {
+    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }));
+}
+
+// A value of DownLoad.ini that is not a web address counts as none, and so
+// does one that filled the buffer: cut short, it names some other page.
+std::string WebAddressOrHomePage(const std::string& ini, const std::string& section, const char* key) {
+    std::string value = platform::GetPrivateProfileString(ini, section, key, "", kIniValueBuffer);
+    const bool cut = CodePoints(value) >= kIniValueBuffer - 1;
+    return !cut && platform::IsWebAddress(value) ? value : std::string(HomePageUrl);
 }
 
 TLabel* MakeText(QWidget* owner, int left, int top, int width, int height, const char* text) {
@@ -88,10 +98,8 @@ void TfrmALoadDown::FormCreate() {
 
     const std::string ini = ProgramFolder() + "DownLoad.ini";
     const std::string section = std::to_string(FProductId);
-    FDownloadUrl = WebAddressOrHomePage(
-        platform::GetPrivateProfileString(ini, section, "Download", "", kIniValueBuffer));
-    FProductUrl = WebAddressOrHomePage(
-        platform::GetPrivateProfileString(ini, section, "Product", "", kIniValueBuffer));
+    FDownloadUrl = WebAddressOrHomePage(ini, section, "Download");
+    FProductUrl = WebAddressOrHomePage(ini, section, "Product");
 
     SkinButton(btnClose, "Close.BMP", "Close_on.BMP", "Close_down.BMP", "Close_dis.bmp");
     SkinButton(btnMin, "Min.BMP", "Min_on.BMP", "Min_down.BMP", "Min_dis.bmp");

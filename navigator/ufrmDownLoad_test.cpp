@@ -155,12 +155,14 @@ TEST_F(ProductClick, ThePromptsMinimiseButtonTakesTheLauncherDownToo) {
 class DownloadPrompt : public NavigatorTest {};
 
 TEST_F(DownloadPrompt, TakesItsAddressesFromDownLoadIniWithTheHomePageAsFallback) {
+    const std::string kLongAddress = "https://dl.example/" + std::string(3000, 'a');
     WriteToProgramFolder("DownLoad.ini",
                          "[113]\nDownload=https://dl.example/113\nProduct=https://info.example/113\n"
                          "[114]\nDownload=https://dl.example/114\n"
                          "[115]\nProduct=http://info.example/115\n"
                          "[116]\nDownload=file:///etc/passwd\nProduct=/usr/bin/xterm\n"
-                         "[117]\nDownload=\nProduct=   \n");
+                         "[117]\nDownload=\nProduct=   \n"
+                         "[118]\nDownload=" + kLongAddress + "\nProduct=" + kLongAddress.substr(0, 2000) + "\n");
     const struct {
         int id;
         QString download, product;
@@ -170,6 +172,7 @@ TEST_F(DownloadPrompt, TakesItsAddressesFromDownLoadIniWithTheHomePageAsFallback
         {115, kHome, "http://info.example/115"},
         {116, kHome, kHome},  // only web addresses are opened
         {117, kHome, kHome},
+        {118, kHome, QString::fromStdString(kLongAddress.substr(0, 2000))},  // too long to read whole
         {999, kHome, kHome},
     };
     for (const auto& c : cases) {
