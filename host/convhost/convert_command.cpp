@@ -30,6 +30,10 @@ void CheckOutputPath(const fs::path& output, const fs::path* input, bool overwri
     fs::file_status status = fs::symlink_status(output, error);
     if (!fs::exists(status)) return;
     if (fs::is_directory(status)) throw ConversionError("the output '" + name + "' is a folder");
+    // A plugin may delete what is at the path before it writes: a device or
+    // a pipe there is never the user's output file.
+    if (!fs::is_regular_file(status) && !fs::is_symlink(status))
+        throw ConversionError("the output '" + name + "' is not a regular file");
     if (input && fs::equivalent(*input, output, error))
         throw ConversionError("the output '" + name + "' is the input file itself");
     if (!overwrite) throw ConversionError("the output '" + name + "' exists; use -y to replace it");

@@ -3,6 +3,8 @@
 #include <fstream>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include "shared_test_support.h"
@@ -118,6 +120,22 @@ TEST_F(ConvhostProgram, RefusesToReplaceFilesUnlessTold) {
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_THAT(r.errors, HasSubstr("is the input file itself"));
     EXPECT_EQ(fs::file_size(input_), 44u + 2 * (1 << 20));
+
+    // A device, pipe or socket at the output is never replaced: a plugin may
+    // delete what is there, and as root that would remove /dev/null itself.
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::string socketPath = Out("socket.fake");
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    socketPath.copy(address.sun_path, socketPath.size());
+    int socketFd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(socketFd, 0);
+    ASSERT_EQ(::bind(socketFd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    r = Run({"-y", input_.string(), socketPath});
+    ::close(socketFd);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_THAT(r.errors, HasSubstr("the output '" + socketPath + "' is not a regular file"));
+    EXPECT_TRUE(fs::is_socket(socketPath));
 }
 
 TEST_F(ConvhostProgram, BadInputAndUsageLeaveNoOutput) {
