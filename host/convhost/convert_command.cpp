@@ -64,6 +64,13 @@ int RunConvert(const Options& options) {
                          "' (" + plan.pluginName + "): it stores the input's bytes unchanged");
     if (copy) {
         std::error_code error;
+        // The bytes are read a second time for the copy: a pipe would give
+        // only what the first reading left over.
+        if (!fs::is_regular_file(options.input, error))
+            throw ConversionError("the input '" + options.input.string() +
+                                  "' is not a regular file, which the file format '" +
+                                  host::FourCCText(choice.format->fourcc) + "' (" + plan.pluginName +
+                                  ") needs to copy it byte for byte");
         ProgressLine progress(!options.quiet, double(fs::file_size(options.input, error)), ProgressUnit::Bytes);
         CopyBytes(plan, options.output, FileBytes(options.input, progress));
     } else {

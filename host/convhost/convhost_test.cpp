@@ -68,6 +68,18 @@ TEST_F(ConvhostProgram, CopiesBytesUnchangedAndSkipsABrokenLibrary) {
     EXPECT_EQ(ReadFileText(Out("copy.fake")), ReadFileText(input_.string()));
 }
 
+TEST_F(ConvhostProgram, CopiesNoPipe) {
+    // Reading the input's streams drains a pipe, so a copy of it would be empty.
+    ProgramResult r = RunProgram({CONVHOST_PATH, "--plugins", FAKE_PLUGIN_DIR, "-q", "/dev/stdin", Out("pipe.fake")},
+                                 {.stdinPath = input_.string(), .stdoutPath = ""});
+    EXPECT_EQ(r.exitCode, 0) << "a redirected regular file is a file: " << r.errors;
+    EXPECT_EQ(ReadFileText(Out("pipe.fake")), ReadFileText(input_.string()));
+    r = RunProgram("/bin/sh", {"-c", "cat \"$4\" | \"$0\" --plugins \"$1\" -q -y \"$2\" \"$3\"", CONVHOST_PATH,
+                               FAKE_PLUGIN_DIR, "/dev/stdin", Out("pipe.fake"), input_.string()});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_THAT(r.errors, HasSubstr("the input '/dev/stdin' is not a regular file"));
+}
+
 TEST_F(ConvhostProgram, ReadsALocalFileWhoseNameLooksLikeAProtocol) {
     // FFmpeg would take "pipe:0.wav" for standard input, "take:2.wav" for an unknown protocol.
     fs::path before = fs::current_path();
