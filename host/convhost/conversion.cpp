@@ -32,6 +32,10 @@ void KeepingPartialOutput(PluginOutputFile& file, const std::function<void()>& c
         if (closeEncoder) closeEncoder();
         file.Close();
         throw ConversionError(std::string(failure.what()) + "; partial output kept in '" + file.path().string() + "'");
+    } catch (const std::bad_alloc&) {
+        if (closeEncoder) closeEncoder();
+        file.Close();
+        throw ConversionError("out of memory; partial output kept in '" + file.path().string() + "'");
     }
 }
 
