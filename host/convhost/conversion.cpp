@@ -26,16 +26,17 @@ constexpr std::size_t kCopyBlockBytes = 1 << 20;
 // the partial output is.
 template <class Body>
 void KeepingPartialOutput(PluginOutputFile& file, const std::function<void()>& closeEncoder, Body&& body) {
+    auto closed = [&](const std::string& what) {
+        if (closeEncoder) closeEncoder();
+        file.Close();
+        return ConversionError(what + "; partial output kept in '" + file.path().string() + "'");
+    };
     try {
         body();
     } catch (const ConversionError& failure) {
-        if (closeEncoder) closeEncoder();
-        file.Close();
-        throw ConversionError(std::string(failure.what()) + "; partial output kept in '" + file.path().string() + "'");
+        throw closed(failure.what());
     } catch (const std::bad_alloc&) {
-        if (closeEncoder) closeEncoder();
-        file.Close();
-        throw ConversionError("out of memory; partial output kept in '" + file.path().string() + "'");
+        throw closed("out of memory");
     }
 }
 
