@@ -18,6 +18,7 @@ namespace quellory::convhost {
 namespace {
 
 constexpr FourCC kAc3Encoder{"AC3 "};
+constexpr FourCC kImaEncoder{"APCM"};
 constexpr int64_t kAc3FrameSamples = 1536;
 constexpr std::size_t kCopyBlockBytes = 1 << 20;
 
@@ -25,22 +26,35 @@ constexpr std::size_t kCopyBlockBytes = 1 << 20;
 // the partial output is.
 template <class Body>
 void KeepingPartialOutput(PluginOutputFile& file, const std::function<void()>& closeEncoder, Body&& body) {
+    auto closed = [&](const std::string& what) {
+        if (closeEncoder) closeEncoder();
+        file.Close();
+        return ConversionError(what + "; partial output kept in '" + file.path().string() + "'");
+    };
     try {
         body();
     } catch (const ConversionError& failure) {
-        if (closeEncoder) closeEncoder();
-        file.Close();
-        throw ConversionError(std::string(failure.what()) + "; partial output kept in '" + file.path().string() + "'");
+        throw closed(failure.what());
+    } catch (const std::bad_alloc&) {
+        throw closed("out of memory");
     }
 }
 
 // Sample frames the end of an encoded stream is padded to, so that the
 // encoder's last, partial block is not dropped.
-int64_t PaddingUnit(const PluginEncoderStream* encoder, const EncoderDescriptor& descriptor, int channels) {
+int64_t PaddingUnit(const PluginEncoderStream* encoder, const EncoderDescriptor& descriptor, int sampleRate,
+                    int channels) {
     // An AC-3 frame holds 1536 sample frames whatever the channel count; the
     // encoder's GetOutput size is a fixed two-channel block, which for one or
     // three channels would pad a whole frame too many.
     if (descriptor.fourcc == kAc3Encoder) return kAc3FrameSamples;
+    // The AVI plugin drops PCM that never filled an IMA ADPCM block. A block
+    // has 256, 512 or 1024 bytes per channel (up to 11025, 22050, 44100 Hz):
+    // a 4-byte header holding the first sample, then two samples a byte.
+    if (descriptor.fourcc == kImaEncoder) {
+        int perChannel = sampleRate <= 11025 ? 256 : sampleRate <= 22050 ? 512 : 1024;
+        return (perChannel - 4) * 2 + 1;
+    }
     if (encoder && encoder->BlockBytes() > 0 && encoder->BlockBytes() % (2 * channels) == 0)
         return encoder->BlockBytes() / (2 * channels);
     return 1;
@@ -83,13 +97,15 @@ public:
         }
         if (audio_) {
             int64_t total = audio_->FramesProduced();
-            if (video_) {
-                total = std::llround(double(result.videoFrames) / video_->frameRate() * audio_->sampleRate());
-            } else if (total > 0) {
-                int64_t unit = PaddingUnit(encoder_, *plan_.audio->encoder, audio_->channels());
+            if (video_)
+                total = std::max<int64_t>(total, std::llround(double(result.videoFrames) / video_->frameRate() *
+                                                     audio_->sampleRate()));
+            if (total > 0) {
+                int64_t unit =
+                    PaddingUnit(encoder_, *plan_.audio->encoder, audio_->sampleRate(), audio_->channels());
                 total = (total + unit - 1) / unit * unit;
             }
-            audio_->Finish(std::max(total, audio_->FramesProduced()));
+            audio_->Finish(total);
             if (encoder_) encoder_->CheckProducedOutput();
             result.audioFrames = audio_->FramesProduced();
         }

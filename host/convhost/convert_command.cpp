@@ -30,6 +30,10 @@ void CheckOutputPath(const fs::path& output, const fs::path* input, bool overwri
     fs::file_status status = fs::symlink_status(output, error);
     if (!fs::exists(status)) return;
     if (fs::is_directory(status)) throw ConversionError("the output '" + name + "' is a folder");
+    // A plugin may delete what is at the path before it writes: a device or
+    // a pipe there is never the user's output file.
+    if (!fs::is_regular_file(status) && !fs::is_symlink(status))
+        throw ConversionError("the output '" + name + "' is not a regular file");
     if (input && fs::equivalent(*input, output, error))
         throw ConversionError("the output '" + name + "' is the input file itself");
     if (!overwrite) throw ConversionError("the output '" + name + "' exists; use -y to replace it");
@@ -60,6 +64,13 @@ int RunConvert(const Options& options) {
                          "' (" + plan.pluginName + "): it stores the input's bytes unchanged");
     if (copy) {
         std::error_code error;
+        // The bytes are read a second time for the copy: a pipe would give
+        // only what the first reading left over.
+        if (!fs::is_regular_file(options.input, error))
+            throw ConversionError("the input '" + options.input.string() +
+                                  "' is not a regular file, which the file format '" +
+                                  host::FourCCText(choice.format->fourcc) + "' (" + plan.pluginName +
+                                  ") needs to copy it byte for byte");
         ProgressLine progress(!options.quiet, double(fs::file_size(options.input, error)), ProgressUnit::Bytes);
         CopyBytes(plan, options.output, FileBytes(options.input, progress));
     } else {

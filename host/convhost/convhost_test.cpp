@@ -3,6 +3,8 @@
 #include <fstream>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include "shared_test_support.h"
@@ -66,6 +68,18 @@ TEST_F(ConvhostProgram, CopiesBytesUnchangedAndSkipsABrokenLibrary) {
     EXPECT_EQ(ReadFileText(Out("copy.fake")), ReadFileText(input_.string()));
 }
 
+TEST_F(ConvhostProgram, CopiesNoPipe) {
+    // Reading the input's streams drains a pipe, so a copy of it would be empty.
+    ProgramResult r = RunProgram({CONVHOST_PATH, "--plugins", FAKE_PLUGIN_DIR, "-q", "/dev/stdin", Out("pipe.fake")},
+                                 {.stdinPath = input_.string(), .stdoutPath = ""});
+    EXPECT_EQ(r.exitCode, 0) << "a redirected regular file is a file: " << r.errors;
+    EXPECT_EQ(ReadFileText(Out("pipe.fake")), ReadFileText(input_.string()));
+    r = RunProgram("/bin/sh", {"-c", "cat \"$4\" | \"$0\" --plugins \"$1\" -q -y \"$2\" \"$3\"", CONVHOST_PATH,
+                               FAKE_PLUGIN_DIR, "/dev/stdin", Out("pipe.fake"), input_.string()});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_THAT(r.errors, HasSubstr("the input '/dev/stdin' is not a regular file"));
+}
+
 TEST_F(ConvhostProgram, ReadsALocalFileWhoseNameLooksLikeAProtocol) {
     // FFmpeg would take "pipe:0.wav" for standard input, "take:2.wav" for an unknown protocol.
     fs::path before = fs::current_path();
@@ -118,6 +132,22 @@ TEST_F(ConvhostProgram, RefusesToReplaceFilesUnlessTold) {
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_THAT(r.errors, HasSubstr("is the input file itself"));
     EXPECT_EQ(fs::file_size(input_), 44u + 2 * (1 << 20));
+
+    // A device, pipe or socket at the output is never replaced: a plugin may
+    // delete what is there, and as root that would remove /dev/null itself.
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::string socketPath = Out("socket.fake");
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    socketPath.copy(address.sun_path, socketPath.size());
+    int socketFd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(socketFd, 0);
+    ASSERT_EQ(::bind(socketFd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    r = Run({"-y", input_.string(), socketPath});
+    ::close(socketFd);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_THAT(r.errors, HasSubstr("the output '" + socketPath + "' is not a regular file"));
+    EXPECT_TRUE(fs::is_socket(socketPath));
 }
 
 TEST_F(ConvhostProgram, BadInputAndUsageLeaveNoOutput) {

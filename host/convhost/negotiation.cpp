@@ -4,6 +4,10 @@
 #include <cmath>
 
 #include "errors.h"
+
+extern "C" {
+#include <libavutil/imgutils.h>
+}
 #include "plugin_catalog.h"
 #include "plugin_library.h"
 
@@ -122,6 +126,13 @@ ConversionPlan Negotiate(const std::string& pluginName, std::span<const EncoderD
             throw ConversionError("plugin " + pluginName + ": the video parameters after AdjustVideoParams (" +
                                   std::to_string(v.width) + "x" + std::to_string(v.height) + ", " +
                                   std::to_string(v.frameRate) + " fps) cannot be produced");
+        // libswscale and libavutil take no picture of 2^28 pixels or more.
+        if (!copy && av_image_check_size(unsigned(v.width), unsigned(v.height), 0, nullptr) < 0) {
+            std::string text = "a picture of " + std::to_string(v.width) + "x" + std::to_string(v.height) +
+                               " pixels is too large to convert";
+            if (request.size) throw UsageError("--size: " + text);
+            throw ConversionError(text);
+        }
     }
 
     AudioParams& a = params.audio;

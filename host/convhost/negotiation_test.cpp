@@ -129,6 +129,8 @@ TEST(Negotiate, ReportsWhatCannotWork) {
     silent.hasAudio = false;
     SourceInfo silentFile = silent;
     silentFile.name = "talk.mp4";
+    SourceInfo huge = Movie();
+    huge.width = huge.height = 20000;
     struct Case {
         const FileFormatDescriptor* format;
         SourceInfo source;
@@ -146,6 +148,9 @@ TEST(Negotiate, ReportsWhatCannotWork) {
         {&kAvi, Movie(), [](NegotiationRequest& r) { r.audioEncoder = "MP3"; }, true, "has no audio encoder 'MP3'; it takes 'APCM' 'NOPE'"},
         {&kAc3, Movie(), [](NegotiationRequest& r) { r.videoEncoder = "565"; }, true, "takes no video, so --video-encoder does not apply"},
         {&kBroken, Movie(), nullptr, false, "names the encoder 'GONE', which its encoder table does not hold"},
+        {&kAvi, Movie(), [](NegotiationRequest& r) { r.size = FrameSize{16384, 16384}; }, true,
+         "--size: a picture of 16384x16384 pixels is too large to convert"},
+        {&kAvi, huge, nullptr, false, "a picture of 20000x20000 pixels is too large to convert"},
     };
     for (const Case& c : cases) {
         try {

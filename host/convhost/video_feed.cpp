@@ -66,8 +66,16 @@ PictureConverter::PictureConverter(int width, int height, ChromaMode mode)
     : width_(width), height_(height), mode_(mode) {
     int chroma = ((width + 1) / 2) * ((height + 1) / 2);
     packed_.resize(std::size_t(width) * height + 2 * std::size_t(chroma));
-    yuv_ = AllocPicture(AV_PIX_FMT_YUV420P, width, height);
-    if (mode_ == ChromaMode::SwapForRgb565) rgb_ = AllocPicture(AV_PIX_FMT_RGB24, width, height);
+    if (mode_ == ChromaMode::Raw) {
+        yuv_ = AllocPicture(AV_PIX_FMT_YUV420P, width, height);
+    } else {
+        // libswscale's RGB to 4:2:0 conversion mixes the last chroma column
+        // of an odd width with grey: an odd width is converted one column
+        // wider, that column a copy of the last, and cut back when packed.
+        int even = width + (width & 1);
+        yuv_ = AllocPicture(AV_PIX_FMT_YUV420P, even, height);
+        rgb_ = AllocPicture(AV_PIX_FMT_RGB24, even, height);
+    }
 }
 
 std::span<const uint8_t> PictureConverter::Convert(const AVFrame& picture) {
@@ -93,9 +101,15 @@ std::span<const uint8_t> PictureConverter::Convert(const AVFrame& picture) {
             colourKey_ = key;
         }
         sws_scale(toTarget_.get(), picture.data, picture.linesize, 0, picture.height, rgb_->data, rgb_->linesize);
+        const int even = rgb_->width;
+        if (even != width_)
+            for (int row = 0; row < height_; ++row) {
+                uint8_t* last = rgb_->data[0] + std::ptrdiff_t(row) * rgb_->linesize[0] + 3 * (width_ - 1);
+                std::memcpy(last + 3, last, 3);
+            }
         if (!toYuv_) {
             // The same bytes read as BGR: red and blue exchange places.
-            toYuv_.reset(sws_getContext(width_, height_, AV_PIX_FMT_BGR24, width_, height_, AV_PIX_FMT_YUV420P,
+            toYuv_.reset(sws_getContext(even, height_, AV_PIX_FMT_BGR24, even, height_, AV_PIX_FMT_YUV420P,
                                         kScaleFlags, nullptr, nullptr, nullptr));
             if (!toYuv_) throw ConversionError("cannot convert pictures to YUV 4:2:0");
             SetColour(toYuv_.get(), SWS_CS_ITU601, true, SWS_CS_ITU601, false);

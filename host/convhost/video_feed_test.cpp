@@ -117,6 +117,25 @@ TEST(PictureConverter, PreparedPlanesShowTheSourceColours) {
     }
 }
 
+TEST(PictureConverter, TheLastColumnOfAnOddWidthKeepsItsColour) {
+    const int width = 9, height = 4, chromaWidth = 5;
+    FramePtr source = Picture(AV_PIX_FMT_RGB24, width, height);
+    for (int row = 0; row < height; ++row)
+        for (int x = 0; x < width; ++x) {
+            uint8_t* p = source->data[0] + row * source->linesize[0] + 3 * x;
+            p[0] = 191, p[1] = 0, p[2] = 0;
+        }
+    PictureConverter converter(width, height, ChromaMode::SwapForRgb565);
+    auto frame = converter.Convert(*source);
+    const uint8_t* u = frame.data() + width * height;
+    const uint8_t* v = u + chromaWidth * (height / 2);
+    for (int x : {0, chromaWidth - 1}) {
+        Rgb shown = PluginPixel(frame[2 * x], u[x], v[x]);
+        EXPECT_NEAR(shown.r, 191, 12) << "chroma column " << x;
+        EXPECT_NEAR(shown.b, 0, 12) << "chroma column " << x;
+    }
+}
+
 TEST(PictureConverter, RawPlanesShowRedAsBlue) {
     auto shown = ShownColours(ChromaMode::Raw, {{191, 0, 0}});
     EXPECT_LT(shown[0].r, 40);

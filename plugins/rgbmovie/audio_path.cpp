@@ -58,6 +58,8 @@ int32_t WriteAudio(AviWriter* writer, const void* data, int32_t bytes) {
         pcm += piece;
         left -= piece;
     } while (left > 0);
+    // Once the disk refused a chunk, the sound is no longer being stored.
+    if (writer->aviFile && writer->aviFile->failed()) return 0;
     return bytes;
 }
 

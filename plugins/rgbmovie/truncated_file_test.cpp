@@ -32,13 +32,13 @@ TEST(FileSizeLimit, CompletedFileKeepsEveryWholeFrame) {
         ::setrlimit(RLIMIT_FSIZE, &limit);
         Movie movie;
         movie.frames = 20;
-        WriteMovie(movie, file, &slots);
-        ::_exit(0);
+        // The write slots must report the writes that did not reach the disk.
+        ::_exit(WriteMovie(movie, file, &slots) ? 3 : 0);
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status)) << "the writer crashed";
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "every write reported success";
 
     const auto bytes = ReadFileBytes(file);
     ASSERT_LE(bytes.size(), kLimit);

@@ -53,8 +53,10 @@ int32_t WriteVideo(AviWriter* writer, const void* data, int32_t bytes) {
     format.biSize = 40;
     const auto formatBytes = format.Serialize();
     writer->videoStream->SetFormat(writer->frameCount, formatBytes.data(), formatBytes.size());
-    writer->videoStream->Write(writer->frameCount, 1, writer->dibFrame.get(), imageBytes,
-                               avi::kKeyFrame, nullptr, nullptr);
+    // A frame the disk refused is no stored frame: the host must hear of it.
+    if (!writer->videoStream->Write(writer->frameCount, 1, writer->dibFrame.get(), imageBytes,
+                                    avi::kKeyFrame, nullptr, nullptr))
+        return 0;
     ++writer->frameCount;
     return bytes;
 }

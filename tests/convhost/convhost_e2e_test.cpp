@@ -126,6 +126,18 @@ TEST_F(ConvhostEndToEnd, AviHasRgb565VideoAndImaAudioInStep) {
     }
 }
 
+TEST_F(ConvhostEndToEnd, AviKeepsTheEndOfTheSound) {
+    REQUIRE_PLUGIN("rgbmovie");
+    // The plugin drops PCM that does not fill a whole IMA ADPCM block
+    // (1017 samples at 22050 Hz), so the host pads the end to one.
+    std::string out = Path("mono.avi");
+    ProgramResult r = Convert({Path("mono.wav"), out});
+    ASSERT_EQ(r.exitCode, 0) << r.errors;
+    double seconds = DecodedAudioSeconds(out);
+    EXPECT_GE(seconds, 1.04 - 1e-3);
+    EXPECT_LT(seconds, 1.04 + 1017 / 22050.0);
+}
+
 TEST_F(ConvhostEndToEnd, AviShowsTheSourceColours) {
     REQUIRE_PLUGIN("rgbmovie");
     std::string out = Path("colours.avi"), raw = Path("raw-chroma.avi");
