@@ -1,6 +1,11 @@
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 
@@ -173,6 +178,30 @@ TEST(Create, RefusesWhatTheFileCannotHoldAndKeepsTheOldFile) {
         << "the old file went before the set-up failed";
 
     EXPECT_EQ(Create(PathOf(dir / "no" / "such.avi").c_str(), &params), nullptr);
+}
+
+TEST(Create, DeletesAnOldFileButNeverASocketDeviceOrPipe) {
+    ScratchFolder dir;
+    const auto socketPath = dir / "listening.avi";
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, socketPath.c_str(), sizeof address.sun_path - 1);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    const MediaParams params = AdjustedParams(320, 240, 15, 22050, 2);
+    EXPECT_EQ(Create(PathOf(socketPath).c_str(), &params), nullptr);
+    EXPECT_TRUE(std::filesystem::is_socket(socketPath)) << "the socket was deleted";
+    ::close(listener);
+
+    // A link is removed like a file, and what it pointed to is left alone.
+    const auto target = dir / "elsewhere.bin", link = dir / "link.avi";
+    testing::WriteFileBytes(target, "keep", 4);
+    std::filesystem::create_symlink(target, link);
+    AviWriter* writer = Create(PathOf(link).c_str(), &params);
+    ASSERT_NE(writer, nullptr);
+    Close(writer);
+    EXPECT_FALSE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(std::filesystem::file_size(target), 4u);
 }
 
 }  // namespace
