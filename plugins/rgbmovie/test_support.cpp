@@ -205,27 +205,6 @@ bool WriteMovie(Movie& movie, const std::filesystem::path& path, const PluginSlo
     return ok;
 }
 
-std::vector<std::map<std::string, std::string>> ProbeStreams(const std::filesystem::path& file) {
-    const auto result = RunProgram(
-        {"ffprobe", "-v", "error", "-show_entries",
-         "stream=index,codec_type,codec_name,width,height,pix_fmt,r_frame_rate,time_base,"
-         "duration_ts,nb_frames,sample_rate,channels,bits_per_sample,duration",
-         "-of", "default=noprint_wrappers=1", file.string()});
-    std::vector<std::map<std::string, std::string>> streams;
-    std::size_t at = 0;
-    while (at < result.output.size()) {
-        const std::size_t end = result.output.find('\n', at);
-        const std::string line = result.output.substr(at, end - at);
-        at = end == std::string::npos ? result.output.size() : end + 1;
-        const std::size_t equals = line.find('=');
-        if (equals == std::string::npos) continue;
-        const std::string key = line.substr(0, equals);
-        if (key == "index") streams.emplace_back();
-        if (!streams.empty()) streams.back()[key] = line.substr(equals + 1);
-    }
-    return streams;
-}
-
 std::string DecodeWithFfmpeg(const std::filesystem::path& file, const std::string& select,
                              const std::vector<std::string>& outputOptions) {
     std::vector<std::string> argv = {"ffmpeg", "-v", "error", "-i", file.string(), "-map", "0:" + select};

@@ -14,6 +14,7 @@
 
 namespace quellory::rgbmovie::testing {
 
+using quellory::testing::ProbeStreams;
 using quellory::testing::ProgramResult;
 using quellory::testing::ReadFileBytes;
 using quellory::testing::RunProgram;
@@ -80,8 +81,6 @@ struct Movie {
 bool WriteMovie(Movie& movie, const std::filesystem::path& path, const PluginSlots* slots,
                 uint64_t riffSplit = avi::kDefaultRiffSplit);
 
-// ffprobe's view of each stream, as key=value pairs.
-std::vector<std::map<std::string, std::string>> ProbeStreams(const std::filesystem::path& file);
 
 // The bytes of every ffmpeg-decoded frame of stream `select` ("v:0") in
 // the given raw format.

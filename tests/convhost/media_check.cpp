@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <filesystem>
-#include <sstream>
 #include <unistd.h>
 
 #include "shared_test_support.h"
@@ -20,20 +19,9 @@ bool Ffmpeg(const std::vector<std::string>& args) {
 }
 
 std::map<std::string, std::string> Probe(const std::string& path, const std::string& stream) {
-    std::vector<std::string> args{"-v", "error", "-of", "default=noprint_wrappers=1"};
-    if (stream.empty()) {
-        args.insert(args.end(), {"-show_format"});
-    } else {
-        args.insert(args.end(), {"-select_streams", stream, "-show_streams"});
-    }
-    args.push_back(path);
-    std::map<std::string, std::string> entries;
-    std::istringstream lines(RunProgram("ffprobe", args).output);
-    for (std::string line; std::getline(lines, line);) {
-        auto equals = line.find('=');
-        if (equals != std::string::npos) entries.emplace(line.substr(0, equals), line.substr(equals + 1));
-    }
-    return entries;
+    if (stream.empty()) return ProbeFormat(path);
+    auto streams = ProbeStreams(path, stream);
+    return streams.empty() ? std::map<std::string, std::string>{} : streams.front();
 }
 
 int CountStreams(const std::string& path, const std::string& type) {

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <stdexcept>
 
 extern char** environ;
@@ -105,6 +106,40 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
     std::vector<std::string> argv{program};
     argv.insert(argv.end(), args.begin(), args.end());
     return RunProgram(argv);
+}
+
+namespace {
+
+// Runs ffprobe and cuts its flat key=value output into records, a new one
+// at every line that starts with `first`.
+std::vector<std::map<std::string, std::string>> ProbeRecords(std::vector<std::string> args,
+                                                             const std::string& first) {
+    args.insert(args.begin(), {"ffprobe", "-v", "error", "-of", "default=noprint_wrappers=1"});
+    std::vector<std::map<std::string, std::string>> records;
+    std::istringstream lines(RunProgram(args).output);
+    for (std::string line; std::getline(lines, line);) {
+        const auto equals = line.find('=');
+        if (equals == std::string::npos) continue;
+        const std::string key = line.substr(0, equals);
+        if (key == first) records.emplace_back();
+        if (!records.empty()) records.back().emplace(key, line.substr(equals + 1));
+    }
+    return records;
+}
+
+}  // namespace
+
+std::vector<std::map<std::string, std::string>> ProbeStreams(const std::filesystem::path& file,
+                                                             const std::string& selector) {
+    std::vector<std::string> args{"-show_streams"};
+    if (!selector.empty()) args.insert(args.end(), {"-select_streams", selector});
+    args.push_back(file.string());
+    return ProbeRecords(args, "index");
+}
+
+std::map<std::string, std::string> ProbeFormat(const std::filesystem::path& file) {
+    auto records = ProbeRecords({"-show_format", file.string()}, "filename");
+    return records.empty() ? std::map<std::string, std::string>{} : records.front();
 }
 
 std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& path) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -46,6 +47,13 @@ struct RunOptions {
 // between, and waits for it.
 ProgramResult RunProgram(const std::vector<std::string>& argv, const RunOptions& options = {});
 ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& args);
+
+// ffprobe's key=value entries for each stream the selector picks ("" for
+// every stream, or ffprobe's own "v:0", "a"), in file order.
+std::vector<std::map<std::string, std::string>> ProbeStreams(const std::filesystem::path& file,
+                                                             const std::string& selector = "");
+// ffprobe's key=value entries for the container.
+std::map<std::string, std::string> ProbeFormat(const std::filesystem::path& file);
 
 // The whole file; empty when it cannot be read.
 std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& path);
