@@ -1,5 +1,7 @@
 #include "utf16.h"
 
+#include <cstdint>
+
 namespace quellory {
 
 std::size_t Utf16Length(const char16_t* text) {
@@ -80,6 +82,18 @@ std::u16string Utf8ToUtf16(std::string_view text) {
         i += extra + 1;
     }
     return out;
+}
+
+std::string DecodeTextBytes(std::string_view bytes) {
+    if (bytes.size() >= 2 && uint8_t(bytes[0]) == 0xFF && uint8_t(bytes[1]) == 0xFE) {
+        std::u16string units;
+        units.reserve(bytes.size() / 2);
+        for (std::size_t i = 2; i + 1 < bytes.size(); i += 2)
+            units += char16_t(uint8_t(bytes[i]) | uint8_t(bytes[i + 1]) << 8);
+        return Utf16ToUtf8(units);
+    }
+    if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
+    return std::string(bytes);
 }
 
 }  // namespace quellory

@@ -18,4 +18,8 @@ std::string Utf16ToUtf8(const char16_t* text);
 // UTF-8 to UTF-16. A malformed byte sequence becomes U+FFFD.
 std::u16string Utf8ToUtf16(std::string_view text);
 
+// The bytes of a text file as Windows tools write them (UTF-8, UTF-8 with
+// a BOM, or UTF-16LE with a BOM) decoded to UTF-8, BOM removed.
+std::string DecodeTextBytes(std::string_view bytes);
+
 }  // namespace quellory

@@ -26,3 +26,9 @@ TEST(Utf16, FromUtf8RoundTripsAndReplacesMalformedBytes) {
     EXPECT_EQ(Utf8ToUtf16("\xED\xA0\x80"), u"\uFFFD\uFFFD\uFFFD");  // encoded surrogate
     EXPECT_EQ(Utf8ToUtf16("\xE2\x82"), u"\uFFFD\uFFFD");      // cut short
 }
+
+TEST(Utf16, TextFileBytesDecodeByTheirByteOrderMark) {
+    EXPECT_EQ(quellory::DecodeTextBytes(std::string_view("\xFF\xFE" "A\0\xE9\0", 6)), "A\xC3\xA9");
+    EXPECT_EQ(quellory::DecodeTextBytes("\xEF\xBB\xBFplain"), "plain");
+    EXPECT_EQ(quellory::DecodeTextBytes("no mark"), "no mark");
+}

@@ -34,20 +34,6 @@ std::string_view Trim(std::string_view text) {
     return text.substr(first, text.find_last_not_of(blanks) - first + 1);
 }
 
-// Text of the file as UTF-8: UTF-16LE with a BOM is converted, a UTF-8 BOM
-// is dropped, anything else is taken as UTF-8.
-std::string DecodeText(const std::string& bytes) {
-    if (bytes.size() >= 2 && uint8_t(bytes[0]) == 0xFF && uint8_t(bytes[1]) == 0xFE) {
-        std::u16string units;
-        units.reserve(bytes.size() / 2);
-        for (std::size_t i = 2; i + 1 < bytes.size(); i += 2)
-            units += char16_t(uint8_t(bytes[i]) | uint8_t(bytes[i + 1]) << 8);
-        return quellory::Utf16ToUtf8(units);
-    }
-    if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) return bytes.substr(3);
-    return bytes;
-}
-
 struct Registry {
     std::mutex lock;
     std::map<ConfigHandle, std::unique_ptr<ConfigFile>> files;
@@ -63,7 +49,7 @@ Registry& TheRegistry() {
 
 ConfigFile ConfigFile::Parse(const std::string& bytes) {
     ConfigFile file;
-    std::string text = DecodeText(bytes);
+    std::string text = quellory::DecodeTextBytes(bytes);
     std::string section;
     std::size_t pos = 0;
     while (pos <= text.size()) {

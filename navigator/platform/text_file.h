@@ -7,10 +7,11 @@
 #include <string>
 #include <string_view>
 
+#include "utf16.h"
+
 namespace quellory::platform {
 
-// The bytes of a file decoded to UTF-8 (BOM removed).
-std::string DecodeTextBytes(std::string_view bytes);
+using quellory::DecodeTextBytes;
 
 // The whole file decoded; nullopt when it cannot be read.
 std::optional<std::string> ReadTextFile(const std::filesystem::path& path);
