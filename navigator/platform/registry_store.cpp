@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
-#include <sstream>
+#include <exception>
 
 namespace quellory::platform {
 namespace {
@@ -68,29 +68,59 @@ std::optional<std::string> TakeQuoted(std::string_view& text) {
     return std::nullopt;
 }
 
+// 0-15 for an ASCII hexadecimal digit, else -1 (whatever the locale).
+int HexDigitValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// "01,02,ff": two hexadecimal digits per byte, separated by commas; blanks
+// and line-continuation backslashes between them do not count.
 std::optional<std::vector<std::uint8_t>> ParseHexBytes(std::string_view text) {
     std::vector<std::uint8_t> bytes;
-    std::string cleaned;
+    int digits[2];
+    int count = 0;
+    bool any = false;
     for (char c : text) {
-        if (c != ' ' && c != '\t' && c != '\\') cleaned += c;
-    }
-    if (cleaned.empty()) return bytes;
-    std::size_t start = 0;
-    while (start <= cleaned.size()) {
-        const std::size_t end = std::min(cleaned.find(',', start), cleaned.size());
-        const std::string part = cleaned.substr(start, end - start);
-        if (part.size() != 2 || !std::isxdigit(static_cast<unsigned char>(part[0])) ||
-            !std::isxdigit(static_cast<unsigned char>(part[1]))) {
-            return std::nullopt;
+        if (c == ' ' || c == '\t' || c == '\\') continue;
+        any = true;
+        if (c == ',') {
+            if (count != 2) return std::nullopt;
+            bytes.push_back(static_cast<std::uint8_t>(digits[0] << 4 | digits[1]));
+            count = 0;
+            continue;
         }
-        bytes.push_back(static_cast<std::uint8_t>(std::strtoul(part.c_str(), nullptr, 16)));
-        start = end + 1;
+        const int digit = HexDigitValue(c);
+        if (digit < 0 || count == 2) return std::nullopt;
+        digits[count++] = digit;
     }
+    if (!any) return bytes;
+    if (count != 2) return std::nullopt;
+    bytes.push_back(static_cast<std::uint8_t>(digits[0] << 4 | digits[1]));
     return bytes;
 }
 
+bool IsHexDigits(std::string_view text, std::size_t maxDigits) {
+    return !text.empty() && text.size() <= maxDigits &&
+           std::all_of(text.begin(), text.end(), [](char c) { return HexDigitValue(c) >= 0; });
+}
+
+// True when `text` starts with the ASCII word `prefix`, in any letter case.
+bool StartsWithAsciiNoCase(std::string_view text, std::string_view prefix) {
+    if (text.size() < prefix.size()) return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+        const char c = text[i] >= 'A' && text[i] <= 'Z' ? char(text[i] - 'A' + 'a') : text[i];
+        if (c != prefix[i]) return false;
+    }
+    return true;
+}
+
 // The value data after '=': nullopt when malformed; a value of type Other
-// with `deleted` set for "-".
+// with `deleted` set for "-". The type words are ASCII, so they are matched
+// on the data itself: a case-folded copy may differ in length once it holds
+// other letters, and its offsets would not fit the data.
 std::optional<RegistryValue> ParseData(std::string_view data, bool& deleted) {
     deleted = false;
     RegistryValue value;
@@ -105,23 +135,20 @@ std::optional<RegistryValue> ParseData(std::string_view data, bool& deleted) {
         value.text = std::move(*text);
         return value;
     }
-    const std::string lower = Fold(data);
-    if (lower.starts_with("dword:")) {
-        const std::string digits = lower.substr(6);
-        if (digits.empty() || digits.size() > 8 ||
-            !std::all_of(digits.begin(), digits.end(),
-                         [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); })) {
-            return std::nullopt;
-        }
+    if (StartsWithAsciiNoCase(data, "dword:")) {
+        const std::string digits(data.substr(6));
+        if (!IsHexDigits(digits, 8)) return std::nullopt;
         value.type = RegistryValue::Type::Dword;
         value.dword = static_cast<std::uint32_t>(std::strtoul(digits.c_str(), nullptr, 16));
         return value;
     }
-    std::size_t colon = lower.find(':');
-    if (colon == std::string::npos) return std::nullopt;
-    const std::string kind = lower.substr(0, colon);
-    const bool plain = kind == "hex";
-    const bool typed = kind.starts_with("hex(") && kind.ends_with(")") && kind.size() > 5;
+    const std::size_t colon = data.find(':');
+    if (colon == std::string_view::npos || !StartsWithAsciiNoCase(data, "hex")) return std::nullopt;
+    // "hex:" or "hex(N):" with N the value type as a 32-bit hexadecimal number.
+    const std::string_view kind = data.substr(3, colon - 3);
+    const bool plain = kind.empty();
+    const bool typed = kind.size() > 2 && kind.front() == '(' && kind.back() == ')' &&
+                       IsHexDigits(kind.substr(1, kind.size() - 2), 8);
     if (!plain && !typed) return std::nullopt;
     auto bytes = ParseHexBytes(data.substr(colon + 1));
     if (!bytes) return std::nullopt;
@@ -140,21 +167,32 @@ std::filesystem::path RegistryStore::Folder() {
 
 RegistryStore RegistryStore::LoadFolder(const std::filesystem::path& folder) {
     RegistryStore store;
-    std::error_code error;
     std::vector<std::filesystem::path> files;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-        if (entry.path().extension() == ".reg" && entry.is_regular_file(error)) {
-            files.push_back(entry.path());
+    std::error_code error;
+    try {
+        for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
+             it.increment(error)) {
+            if (it->path().extension() == ".reg" && it->is_regular_file(error)) files.push_back(it->path());
         }
+        std::sort(files.begin(), files.end());
+    } catch (const std::exception&) {
+        return store;
     }
-    std::sort(files.begin(), files.end());
+    // Each file stands alone: one that is too large, unreadable or malformed
+    // is skipped and the others are kept.
     for (const auto& file : files) {
-        if (auto text = ReadTextFile(file)) store.MergeDecoded(*text);
+        try {
+            const auto size = std::filesystem::file_size(file, error);
+            if (error || size > kMaxFileBytes) continue;
+            if (auto text = ReadTextFile(file, kMaxFileBytes)) store.MergeDecoded(*text);
+        } catch (const std::exception&) {
+        }
     }
     return store;
 }
 
 bool RegistryStore::Merge(std::string_view fileBytes) {
+    if (fileBytes.size() > kMaxFileBytes) return false;
     return MergeDecoded(DecodeTextBytes(fileBytes));
 }
 
@@ -165,31 +203,44 @@ bool RegistryStore::MergeDecoded(std::string_view text) {
     return true;
 }
 
-bool RegistryStore::MergeText(std::string_view text) {
-    std::vector<std::string> lines;
-    {
-        std::istringstream in{std::string(text)};
-        std::string line;
-        while (std::getline(in, line)) lines.push_back(line);
+namespace {
+
+// The lines of a text, split at '\n', without copying.
+class Lines {
+public:
+    explicit Lines(std::string_view text) : rest_(text), done_(text.empty()) {}
+    bool Next(std::string_view& line) {
+        if (done_) return false;
+        const std::size_t end = rest_.find('\n');
+        line = rest_.substr(0, end);
+        if (end == std::string_view::npos || end + 1 == rest_.size()) {
+            done_ = true;
+        } else {
+            rest_.remove_prefix(end + 1);
+        }
+        return true;
     }
 
-    std::size_t i = 0;
-    while (i < lines.size() && Trim(lines[i]).empty()) ++i;
-    if (i == lines.size()) return false;
-    const std::string_view header = Trim(lines[i]);
+private:
+    std::string_view rest_;
+    bool done_;
+};
+
+}  // namespace
+
+bool RegistryStore::MergeText(std::string_view text) {
+    Lines lines(text);
+    std::string_view raw;
+    std::string_view header;
+    while (lines.Next(raw) && (header = Trim(raw)).empty()) {
+    }
     if (header != "Windows Registry Editor Version 5.00" && header != "REGEDIT4") return false;
 
     Key* current = nullptr;
     bool inForeignRoot = false;
-    for (++i; i < lines.size(); ++i) {
-        std::string joined(Trim(lines[i]));
-        // Binary data may continue over lines that end in a backslash.
-        while (!joined.empty() && joined.back() == '\\' && joined.find('=') != std::string::npos &&
-               joined.find('"', joined.find('=')) == std::string::npos && i + 1 < lines.size()) {
-            joined.pop_back();
-            joined += Trim(lines[++i]);
-        }
-        const std::string_view line = joined;
+    std::string continued;
+    while (lines.Next(raw)) {
+        const std::string_view line = Trim(raw);
         if (line.empty() || line.front() == ';') continue;
 
         if (line.front() == '[') {
@@ -222,8 +273,24 @@ bool RegistryStore::MergeText(std::string_view text) {
         }
         rest = Trim(rest);
         if (rest.empty() || rest.front() != '=') return false;
+        std::string_view data = Trim(rest.substr(1));
+        // Binary data may continue over lines that end in a backslash; each
+        // piece is appended once, so a long value costs its length.
+        if (!data.starts_with('"') && data.ends_with('\\')) {
+            continued.assign(data.substr(0, data.size() - 1));
+            std::string_view next;
+            bool more = true;
+            while (more && lines.Next(next)) {
+                next = Trim(next);
+                more = next.ends_with('\\');
+                continued.append(more ? next.substr(0, next.size() - 1) : next);
+                if (continued.size() > kMaxValueBytes) return false;
+            }
+            data = continued;
+        }
+        if (data.size() > kMaxValueBytes) return false;
         bool deleted = false;
-        auto value = ParseData(Trim(rest.substr(1)), deleted);
+        auto value = ParseData(data, deleted);
         if (!value) return false;
         if (inForeignRoot) continue;
         if (current == nullptr) return false;  // a value before any key
@@ -238,24 +305,24 @@ bool RegistryStore::MergeText(std::string_view text) {
 
 RegistryStore::Key& RegistryStore::Create(const std::vector<std::string>& parts) {
     Key* parent = &keys_[""];
-    for (std::size_t depth = 1; depth <= parts.size(); ++depth) {
-        const std::string folded = Fold(parts[depth - 1]);
-        parent->subkeys.try_emplace(folded, parts[depth - 1]);
-        parent = &keys_[JoinFolded(parts, depth)];
+    std::string path;
+    for (const std::string& part : parts) {
+        const std::string folded = Fold(part);
+        parent->subkeys.try_emplace(folded, part);
+        if (!path.empty()) path += '\\';
+        path += folded;
+        parent = &keys_[path];
     }
     return *parent;
 }
 
 void RegistryStore::Delete(const std::vector<std::string>& parts) {
     const std::string path = JoinFolded(parts, parts.size());
+    keys_.erase(path);
+    // The keys below it sort together right after "path\".
     const std::string below = path + '\\';
-    for (auto it = keys_.begin(); it != keys_.end();) {
-        if (it->first == path || it->first.starts_with(below)) {
-            it = keys_.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    auto it = keys_.lower_bound(below);
+    while (it != keys_.end() && it->first.starts_with(below)) it = keys_.erase(it);
     const auto parent = keys_.find(JoinFolded(parts, parts.size() - 1));
     if (parent != keys_.end()) parent->second.subkeys.erase(Fold(parts.back()));
 }

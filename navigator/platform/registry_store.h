@@ -30,17 +30,24 @@ class RegistryStore {
 public:
     // Default folder of the drop-in files.
     static constexpr const char* kDefaultFolder = "/etc/quellory/registry.d";
+    // Limits far above any product's export (a real value stays below 1 MB,
+    // about 3.3 MB as exported text): a larger file is skipped like a
+    // malformed one, and so is a file holding a larger value.
+    static constexpr std::size_t kMaxFileBytes = std::size_t(64) << 20;
+    static constexpr std::size_t kMaxValueBytes = std::size_t(16) << 20;  // the data as text
 
     // The folder named by QUELLORY_REGISTRY_DIR, else kDefaultFolder.
     static std::filesystem::path Folder();
     // Loads every "*.reg" file of the folder in name order, later files
     // adding to and overriding earlier ones. A file that is not a well-formed
-    // export is skipped whole; a missing folder gives an empty registry.
+    // export, or is larger than kMaxFileBytes, is skipped whole and the
+    // others are kept; a missing folder gives an empty registry. Never throws.
     static RegistryStore LoadFolder(const std::filesystem::path& folder);
     static RegistryStore LoadLocalMachine() { return LoadFolder(Folder()); }
 
     // Applies one export file's text (UTF-8, UTF-16LE with BOM, or UTF-8 with
-    // BOM). Returns false and changes nothing when the text is malformed.
+    // BOM). Returns false and changes nothing when the text is malformed or
+    // larger than kMaxFileBytes.
     bool Merge(std::string_view fileBytes);
 
     // Key paths are relative to HKEY_LOCAL_MACHINE, separated by '\', and

@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 using quellory::platform::RegistryStore;
@@ -116,6 +117,85 @@ TEST(RegistryStore, FolderMergesFilesInNameOrderAndSkipsBadOnes) {
 TEST(RegistryStore, MissingFolderIsAnEmptyRegistry) {
     const RegistryStore store = RegistryStore::LoadFolder("/nonexistent/registry.d");
     EXPECT_FALSE(store.KeyExists("Software"));
+}
+
+}  // namespace
+
+namespace {
+
+constexpr const char* kHeader = "Windows Registry Editor Version 5.00\r\n[HKEY_LOCAL_MACHINE\\A]\r\n";
+
+TEST(RegistryStore, TypedHexNeedsAHexadecimalTypeAndNeverThrows) {
+    // Letters whose case-folded form is longer or shorter in UTF-8 (Ⱥ, K as
+    // the Kelvin sign), and bytes that are no UTF-8 at all.
+    const char* refused[] = {
+        "\"x\"=hex(\xC8\xBA\xC8\xBA\xC8\xBA\xC8\xBA):00\r\n",
+        "\"x\"=hex(\xE2\x84\xAA):00\r\n",
+        "\"x\"=hex(\xFF\xFE\xFD):00\r\n",
+        "\"x\"=hex(zz):00\r\n",
+        "\"x\"=hex():00\r\n",
+        "\"x\"=hex(123456789):00\r\n",
+        "\"x\"=\xC8\xBA\xC8\xBA\xC8\xBA:00\r\n",
+    };
+    for (const char* line : refused) {
+        RegistryStore store;
+        EXPECT_FALSE(store.Merge(std::string(kHeader) + line)) << line;
+        EXPECT_FALSE(store.KeyExists("A")) << line;
+    }
+    RegistryStore store;
+    ASSERT_TRUE(store.Merge(std::string(kHeader) + "\"a\"=hex(7):41,00\r\n\"b\"=HEX(B):00\r\n\"c\"=Hex(0):\r\n"));
+    EXPECT_EQ(store.Value("A", "a")->type, RegistryValue::Type::Other);
+    EXPECT_THAT(store.Value("A", "a")->bytes, ElementsAre(0x41, 0));
+    EXPECT_TRUE(store.Value("A", "c")->bytes.empty());
+}
+
+TEST(RegistryStore, ValueNameWithEqualsSignContinuesOnTheNextLine) {
+    RegistryStore store;
+    ASSERT_TRUE(store.Merge(std::string(kHeader) + "\"=\" = hex(7):0A,\\\r\n  40\r\n\"a=b\"=hex:01,\\\r\n  02,\\\r\n  03\r\n"));
+    EXPECT_THAT(store.Value("A", "=")->bytes, ElementsAre(0x0A, 0x40));
+    EXPECT_THAT(store.Value("A", "a=b")->bytes, ElementsAre(1, 2, 3));
+}
+
+TEST(RegistryStore, AValueOverItsLimitRefusesTheFile) {
+    std::string text = std::string(kHeader) + "\"big\"=hex:00,\\\r\n";
+    const std::string line = "  00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,\\\r\n";
+    // The data counts without the blanks and line breaks around its pieces.
+    while (text.size() < RegistryStore::kMaxValueBytes / 9 * 10) text += line;
+    text += "  00\r\n";
+    ASSERT_LT(text.size(), RegistryStore::kMaxFileBytes);
+    RegistryStore store;
+    EXPECT_FALSE(store.Merge(text));
+    EXPECT_FALSE(store.KeyExists("A"));
+}
+
+TEST(RegistryStore, FolderSkipsAFileOverTheLimitAndAMalformedOneAndKeepsTheRest) {
+    QTemporaryDir dir;
+    const auto path = [&](const char* name) { return dir.filePath(name).toStdString(); };
+    const auto product = [](int id) {
+        return "Windows Registry Editor Version 5.00\r\n[HKEY_LOCAL_MACHINE\\Software\\Quellory\\" +
+               std::to_string(id) + "]\r\n\"ExePath\"=\"/opt/" + std::to_string(id) + "\"\r\n";
+    };
+    std::ofstream(path("10-good.reg"), std::ios::binary) << product(113);
+    // Well formed but past the size limit: a comment line runs to the end.
+    {
+        std::ofstream(path("20-huge.reg"), std::ios::binary) << product(114) << ";";
+        std::filesystem::resize_file(path("20-huge.reg"), RegistryStore::kMaxFileBytes + 1);
+    }
+    std::ofstream(path("30-bad-type.reg"), std::ios::binary)
+        << product(115) << "\"x\"=hex(\xC8\xBA\xC8\xBA\xC8\xBA\xC8\xBA):00\r\n";
+    std::ofstream(path("40-good.reg"), std::ios::binary) << product(116);
+
+    const RegistryStore store = RegistryStore::LoadFolder(dir.path().toStdString());
+    EXPECT_THAT(*store.SubKeyNames("SOFTWARE\\Quellory"), UnorderedElementsAre("113", "116"));
+}
+
+TEST(RegistryStore, DeletingAKeyRemovesOnlyItsOwnSubtree) {
+    RegistryStore store;
+    ASSERT_TRUE(store.Merge("REGEDIT4\n[HKEY_LOCAL_MACHINE\\Q\\1\\x]\n[HKEY_LOCAL_MACHINE\\Q\\10]\n"
+                            "[HKEY_LOCAL_MACHINE\\Q\\1!]\n[-HKEY_LOCAL_MACHINE\\Q\\1]\n"));
+    EXPECT_FALSE(store.KeyExists("Q\\1"));
+    EXPECT_FALSE(store.KeyExists("Q\\1\\x"));
+    EXPECT_THAT(*store.SubKeyNames("Q"), UnorderedElementsAre("10", "1!"));
 }
 
 }  // namespace

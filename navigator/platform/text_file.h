@@ -13,7 +13,9 @@ namespace quellory::platform {
 
 using quellory::DecodeTextBytes;
 
-// The whole file decoded; nullopt when it cannot be read.
-std::optional<std::string> ReadTextFile(const std::filesystem::path& path);
+// The whole file decoded; nullopt when it cannot be read, is no regular file
+// or holds more than `maxBytes` bytes.
+std::optional<std::string> ReadTextFile(const std::filesystem::path& path,
+                                        std::size_t maxBytes = std::size_t(-1));
 
 }  // namespace quellory::platform
