@@ -2,6 +2,8 @@
 
 #include <dlfcn.h>
 
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "utf16.h"
@@ -9,13 +11,24 @@
 namespace quellory::host {
 namespace {
 
-// Counts the records before the terminator, whose code is 0.
+// Counts the records before the terminator, whose code is 0, looking at no
+// more than kMaxTableRecords + 1 of them; nullopt when the terminator is
+// not among them.
 template <typename Record>
-std::span<const Record> RecordsBeforeZero(const Record* table) {
-    if (!table) return {};
-    std::size_t n = 0;
-    while (table[n].fourcc.code != 0) ++n;
-    return {table, n};
+std::optional<std::span<const Record>> RecordsBeforeZero(const Record* table) {
+    if (!table) return std::span<const Record>{};
+    for (std::size_t n = 0; n <= kMaxTableRecords; ++n)
+        if (table[n].fourcc.code == 0) return std::span<const Record>{table, n};
+    return std::nullopt;
+}
+
+template <typename Record>
+std::span<const Record> BoundedTable(const Record* table, const std::filesystem::path& path, const char* what) {
+    auto records = RecordsBeforeZero(table);
+    if (!records)
+        throw PluginError(path.string() + ": not a plugin: " + what + " has no end record within " +
+                          std::to_string(kMaxTableRecords) + " records");
+    return *records;
 }
 
 void* BindExport(void* handle, const std::filesystem::path& path, const char* name) {
@@ -42,8 +55,12 @@ PluginLibrary PluginLibrary::Open(const std::filesystem::path& path) {
     }
     library.getEncoders_ = reinterpret_cast<GetEncodersFn>(BindExport(library.handle_, path, "GetEncoders"));
     library.getFileFormats_ = reinterpret_cast<GetFileFormatsFn>(BindExport(library.handle_, path, "GetFileFormats"));
-    library.encoders_ = RecordsBeforeZero(library.getEncoders_());
-    library.formats_ = RecordsBeforeZero(library.getFileFormats_());
+    library.encoders_ = BoundedTable(library.getEncoders_(), path, "the table of GetEncoders");
+    library.formats_ = BoundedTable(library.getFileFormats_(), path, "the table of GetFileFormats");
+    for (const FileFormatDescriptor& format : library.formats_) {
+        BoundedTable(format.audioEncoders, path, "an audio encoder list");
+        BoundedTable(format.videoEncoders, path, "a video encoder list");
+    }
     return library;
 }
 
@@ -78,7 +95,11 @@ const FileFormatDescriptor* PluginLibrary::FindFormat(FourCC code) const {
     return nullptr;
 }
 
-std::span<const EncoderRef> EncoderRefs(const EncoderRef* list) { return RecordsBeforeZero(list); }
+std::span<const EncoderRef> EncoderRefs(const EncoderRef* list) {
+    // Lists of an opened library end within the bound; a longer one is cut.
+    auto refs = RecordsBeforeZero(list);
+    return refs ? *refs : std::span<const EncoderRef>{list, kMaxTableRecords};
+}
 
 std::string FourCCText(FourCC code) {
     std::string text(4, '?');

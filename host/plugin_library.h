@@ -17,10 +17,15 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// No table or encoder list of a real plugin comes near this many records;
+// a plugin whose table has no end record within it is refused.
+inline constexpr std::size_t kMaxTableRecords = 4096;
+
 class PluginLibrary {
 public:
     // dlopen(RTLD_NOW | RTLD_LOCAL) of the path, then both exports bound by
-    // name and both tables read once. Throws PluginError.
+    // name and both tables read once. Throws PluginError, also for a table
+    // or encoder list without an end record within kMaxTableRecords.
     static PluginLibrary Open(const std::filesystem::path& path);
 
     PluginLibrary(PluginLibrary&& other) noexcept;
@@ -51,7 +56,8 @@ private:
     std::span<const FileFormatDescriptor> formats_;
 };
 
-// The entries of an EncoderRef list before its zero entry; empty for null.
+// The entries of an EncoderRef list before its zero entry; empty for null;
+// at most kMaxTableRecords.
 std::span<const EncoderRef> EncoderRefs(const EncoderRef* list);
 
 // "AC3 " for FourCC("AC3 "); bytes outside printable ASCII appear as '?'.

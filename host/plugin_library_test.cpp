@@ -29,6 +29,21 @@ TEST(PluginLibrary, MissingExportNamesTheSymbol) {
     }
 }
 
+TEST(PluginLibrary, TableOrListWithoutAnEndRecordInBoundsRefusesThePlugin) {
+    for (auto [path, what] : {std::pair{ENDLESS_TABLE_PLUGIN_PATH, "the table of GetEncoders"},
+                              std::pair{ENDLESS_LIST_PLUGIN_PATH, "a video encoder list"}}) {
+        try {
+            PluginLibrary::Open(path);
+            ADD_FAILURE() << path << ": no error";
+        } catch (const PluginError& e) {
+            const std::string message = e.what();
+            EXPECT_NE(message.find(path), std::string::npos) << message;
+            EXPECT_NE(message.find(what), std::string::npos) << message;
+            EXPECT_NE(message.find("4096"), std::string::npos) << message;
+        }
+    }
+}
+
 TEST(PluginLibrary, TextHelpers) {
     EXPECT_EQ(FourCCText(FourCC("AC3 ")), "AC3 ");
     EXPECT_EQ(FourCCText(FourCC(0x00010041u)), "A???");
