@@ -1,0 +1,75 @@
+#include "slot_driver.h"
+
+#include "fuzz_input.h"
+#include "plugin_interface.h"
+#include "utf16.h"
+
+#include <algorithm>
+#include <memory>
+
+QUELLORY_EXPORT const EncoderDescriptor* QUELLORY_SLOT GetEncoders();
+QUELLORY_EXPORT const FileFormatDescriptor* QUELLORY_SLOT GetFileFormats();
+
+namespace quellory::fuzz {
+namespace {
+
+constexpr int32_t kMaxCount = 4 << 20;
+constexpr std::size_t kMaxTotalBytes = 16u << 20;
+
+const EncoderDescriptor* FindEncoder(const EncoderRef* refs) {
+    if (!refs || refs->fourcc.code == 0) return nullptr;
+    for (const EncoderDescriptor* e = GetEncoders(); e->fourcc.code != 0; ++e)
+        if (e->fourcc == refs->fourcc) return e;
+    return nullptr;
+}
+
+}  // namespace
+
+SlotRunResult DriveFormatSlots(const uint8_t* data, std::size_t size) {
+    Reader in(data, size);
+    MediaParams params;
+    in.Bytes(&params, sizeof params);
+    const uint8_t flags = in.U8();
+
+    const FileFormatDescriptor& format = *GetFileFormats();
+    if (flags & 1) {
+        if (const EncoderDescriptor* audio = FindEncoder(format.audioEncoders); audio && audio->AdjustAudioParams)
+            FUZZ_CHECK(audio->AdjustAudioParams(&params.audio) == 1);
+    }
+    if (flags & 2) {
+        if (const EncoderDescriptor* video = FindEncoder(format.videoEncoders); video && video->AdjustVideoParams)
+            FUZZ_CHECK(video->AdjustVideoParams(&params.video) == 1);
+    }
+
+    SlotRunResult result;
+    result.outputPath = (ScratchFolder() / ("out" + Utf16ToUtf8(format.extension.data()))).string();
+    std::filesystem::remove(result.outputPath);
+    const std::u16string path = Utf8ToUtf16(result.outputPath);
+    FormatHandle handle = format.Create((flags & 8) ? nullptr : path.c_str(), (flags & 4) ? nullptr : &params);
+    if (!handle) return result;
+    result.created = true;
+
+    std::size_t total = 0;
+    while (!in.empty() && total < kMaxTotalBytes) {
+        const uint8_t op = in.U8();
+        int32_t count = int32_t(in.U32());
+        if (count > kMaxCount) count %= kMaxCount + 1;
+        uint8_t pattern[255];
+        const uint8_t patternBytes = in.U8();
+        in.Bytes(pattern, patternBytes);
+
+        const WriteSlot write = (op & 1) ? format.WriteAudio : format.WriteVideo;
+        if (!write) continue;
+        const std::size_t bytes = count > 0 ? std::size_t(count) : 0;
+        std::unique_ptr<uint8_t[]> buffer(new uint8_t[bytes]);
+        for (std::size_t i = 0; i < bytes; ++i) buffer[i] = patternBytes ? pattern[i % patternBytes] : 0;
+        total += bytes;
+        const int32_t written = write(handle, (op & 2) ? nullptr : buffer.get(), count, 0);
+        // No slot claims more than it was given; -1 marks a refused call.
+        FUZZ_CHECK(written == -1 || written == count || written <= int32_t(bytes));
+    }
+    format.Close(handle, 0, 0);
+    return result;
+}
+
+}  // namespace quellory::fuzz
