@@ -4,7 +4,7 @@
 JOBS ?= $(shell nproc)
 GENERATOR := -G Ninja
 
-.PHONY: all demo test bootstrap build build-i386 build-asan install clean
+.PHONY: all demo test bootstrap build build-i386 build-asan build-fuzz fuzz install clean
 
 all: build
 
@@ -27,6 +27,18 @@ build-asan: bootstrap
 test: build build-i386 build-asan
 	@JOBS=$(JOBS) tools/run-tests build build-i386 build-asan
 
+# libFuzzer targets (clang), and the sanitizer tree for the host campaign.
+FUZZ_SECONDS ?= 60
+FUZZ_JOBS ?= $(shell nproc)
+build-fuzz: bootstrap
+	cmake -S . -B build-fuzz $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUELLORY_FUZZ=ON \
+	  -DQUELLORY_BENCHMARKS=OFF -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+	cmake --build build-fuzz -j $(JOBS) --target fuzz_targets
+
+# Each target for FUZZ_SECONDS on FUZZ_JOBS cores, then the host campaign.
+fuzz: build-fuzz build-asan
+	FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_JOBS=$(FUZZ_JOBS) tools/fuzz build-fuzz build-asan
+
 # The main job: the converter host writes one file through each plugin.
 demo: build
 	tools/demo out
@@ -36,4 +48,4 @@ install: build
 	cmake --install build --prefix $(PREFIX)
 
 clean:
-	rm -rf build build-i386 build-asan out
+	rm -rf build build-i386 build-asan build-fuzz out

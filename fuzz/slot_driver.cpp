@@ -5,6 +5,7 @@
 #include "utf16.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 QUELLORY_EXPORT const EncoderDescriptor* QUELLORY_SLOT GetEncoders();
@@ -13,8 +14,8 @@ QUELLORY_EXPORT const FileFormatDescriptor* QUELLORY_SLOT GetFileFormats();
 namespace quellory::fuzz {
 namespace {
 
-constexpr int32_t kMaxCount = 4 << 20;
-constexpr std::size_t kMaxTotalBytes = 16u << 20;
+constexpr int32_t kMaxCount = 1 << 20;
+constexpr std::size_t kMaxTotalBytes = 4u << 20;
 
 const EncoderDescriptor* FindEncoder(const EncoderRef* refs) {
     if (!refs || refs->fourcc.code == 0) return nullptr;
@@ -62,7 +63,18 @@ SlotRunResult DriveFormatSlots(const uint8_t* data, std::size_t size) {
         if (!write) continue;
         const std::size_t bytes = count > 0 ? std::size_t(count) : 0;
         std::unique_ptr<uint8_t[]> buffer(new uint8_t[bytes]);
-        for (std::size_t i = 0; i < bytes; ++i) buffer[i] = patternBytes ? pattern[i % patternBytes] : 0;
+        if (patternBytes == 0) {
+            std::memset(buffer.get(), 0, bytes);
+        } else {
+            // The pattern once, then the filled part doubled until the end.
+            std::size_t filled = std::min<std::size_t>(patternBytes, bytes);
+            std::memcpy(buffer.get(), pattern, filled);
+            while (filled < bytes) {
+                const std::size_t more = std::min(filled, bytes - filled);
+                std::memcpy(buffer.get() + filled, buffer.get(), more);
+                filled += more;
+            }
+        }
         total += bytes;
         const int32_t written = write(handle, (op & 2) ? nullptr : buffer.get(), count, 0);
         // No slot claims more than it was given; -1 marks a refused call.

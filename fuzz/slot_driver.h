@@ -8,14 +8,14 @@
 //                       record; bit 3: Create gets a null path
 //   then, until the input ends, one write per record:
 //     byte       bit 0: 0 WriteVideo, 1 WriteAudio; bit 1: a null data pointer
-//     4 bytes    the byte count, a little-endian int32; a count above 4 MiB
-//                is taken modulo 4 MiB + 1
+//     4 bytes    the byte count, a little-endian int32; a count above 1 MiB
+//                is taken modulo 1 MiB + 1
 //     byte       L, the length of the fill pattern, then L bytes of it: the
 //                buffer of `count` bytes repeats the pattern (zeros for L 0)
 //
 // The buffer handed to a write slot is exactly as long as its count (none
 // for a count of 0 or less), so a slot that reads past it is caught. A slot
-// the format does not have is skipped. Writes stop once 16 MiB have been
+// the format does not have is skipped. Writes stop once 4 MiB have been
 // handed over; Close always follows.
 #pragma once
 
