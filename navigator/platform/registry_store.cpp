@@ -5,7 +5,6 @@
 #include <QString>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <exception>
 
@@ -172,7 +171,8 @@ RegistryStore RegistryStore::LoadFolder(const std::filesystem::path& folder) {
     try {
         for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
              it.increment(error)) {
-            if (it->path().extension() == ".reg" && it->is_regular_file(error)) files.push_back(it->path());
+            std::error_code entryError;  // a broken link is passed over, not the end of the folder
+            if (it->path().extension() == ".reg" && it->is_regular_file(entryError)) files.push_back(it->path());
         }
         std::sort(files.begin(), files.end());
     } catch (const std::exception&) {

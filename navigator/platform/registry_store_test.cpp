@@ -168,7 +168,7 @@ TEST(RegistryStore, AValueOverItsLimitRefusesTheFile) {
     EXPECT_FALSE(store.KeyExists("A"));
 }
 
-TEST(RegistryStore, FolderSkipsAFileOverTheLimitAndAMalformedOneAndKeepsTheRest) {
+TEST(RegistryStore, FolderSkipsAFileOverTheLimitAMalformedOneAndABrokenLinkAndKeepsTheRest) {
     QTemporaryDir dir;
     const auto path = [&](const char* name) { return dir.filePath(name).toStdString(); };
     const auto product = [](int id) {
@@ -183,6 +183,7 @@ TEST(RegistryStore, FolderSkipsAFileOverTheLimitAndAMalformedOneAndKeepsTheRest)
     }
     std::ofstream(path("30-bad-type.reg"), std::ios::binary)
         << product(115) << "\"x\"=hex(\xC8\xBA\xC8\xBA\xC8\xBA\xC8\xBA):00\r\n";
+    std::filesystem::create_symlink(path("no-such-file"), path("35-dangling.reg"));
     std::ofstream(path("40-good.reg"), std::ios::binary) << product(116);
 
     const RegistryStore store = RegistryStore::LoadFolder(dir.path().toStdString());
