@@ -14,6 +14,7 @@ convhost=$asan_tree/bin/convhost
 [ -x "$convhost" ] || { echo "no $convhost: build the sanitizer tree first" >&2; exit 2; }
 mkdir -p "$work/seeds" "$crashes"
 rm -f "$work"/runs.* "$work/summary"
+touch "$work/started"  # findings of this run are newer than this
 
 export ASAN_OPTIONS=abort_on_error=1:detect_leaks=1
 export UBSAN_OPTIONS=halt_on_error=1:abort_on_error=1:print_stacktrace=1
@@ -85,6 +86,6 @@ for ((w = 0; w < jobs; w++)); do worker "$w" 2>/dev/null & done
 wait
 
 total=$(cat "$work"/runs.* | awk '{s += $1} END {print s + 0}')
-found=$(find "$crashes" -name '*.txt' -newer "$work/seeds" 2>/dev/null | wc -l)
+found=$(find "$crashes" -name '*.txt' -newer "$work/started" | wc -l)
 echo "$total conversions of mutated inputs, $found findings" | tee "$work/summary"
 [ "$found" -eq 0 ]
