@@ -4,7 +4,10 @@
 #include "plugin_interface.h"
 #include "utf16.h"
 
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <csignal>
 #include <cstring>
 #include <memory>
 
@@ -16,12 +19,24 @@ namespace {
 
 constexpr int32_t kMaxCount = 1 << 20;
 constexpr std::size_t kMaxTotalBytes = 4u << 20;
+constexpr rlim_t kMinFileSizeLimit = 64 << 10;
 
 const EncoderDescriptor* FindEncoder(const EncoderRef* refs) {
     if (!refs || refs->fourcc.code == 0) return nullptr;
     for (const EncoderDescriptor* e = GetEncoders(); e->fourcc.code != 0; ++e)
         if (e->fourcc == refs->fourcc) return e;
     return nullptr;
+}
+
+// The process's file size limit; a write past it fails with EFBIG instead
+// of raising SIGXFSZ, as a write to a full disk fails.
+void LimitFileSize(rlim_t bytes) {
+    static const bool ignored = std::signal(SIGXFSZ, SIG_IGN) != SIG_ERR;
+    (void)ignored;
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = limit.rlim_max == RLIM_INFINITY || bytes < limit.rlim_max ? bytes : limit.rlim_max;
+    setrlimit(RLIMIT_FSIZE, &limit);
 }
 
 }  // namespace
@@ -59,6 +74,12 @@ SlotRunResult DriveFormatSlots(const uint8_t* data, std::size_t size) {
         const uint8_t patternBytes = in.U8();
         in.Bytes(pattern, patternBytes);
 
+        if (op & 4) {
+            // A full disk: from here on the file may not grow past `count`.
+            // Never below 64 KiB, so that libFuzzer can still save the input.
+            LimitFileSize(count > 0 ? std::max(rlim_t(count), kMinFileSizeLimit) : RLIM_INFINITY);
+            continue;
+        }
         const WriteSlot write = (op & 1) ? format.WriteAudio : format.WriteVideo;
         if (!write) continue;
         const std::size_t bytes = count > 0 ? std::size_t(count) : 0;
@@ -81,6 +102,7 @@ SlotRunResult DriveFormatSlots(const uint8_t* data, std::size_t size) {
         FUZZ_CHECK(written == -1 || written == count || written <= int32_t(bytes));
     }
     format.Close(handle, 0, 0);
+    LimitFileSize(RLIM_INFINITY);
     return result;
 }
 

@@ -7,7 +7,10 @@
 //                       through AdjustVideoParams; bit 2: Create gets a null
 //                       record; bit 3: Create gets a null path
 //   then, until the input ends, one write per record:
-//     byte       bit 0: 0 WriteVideo, 1 WriteAudio; bit 1: a null data pointer
+//     byte       bit 0: 0 WriteVideo, 1 WriteAudio; bit 1: a null data pointer;
+//                bit 2: no write, but from here on the file may grow to
+//                `count` bytes only, at least 64 KiB (a full disk; a count
+//                of 0 or less lifts the limit)
 //     4 bytes    the byte count, a little-endian int32; a count above 1 MiB
 //                is taken modulo 1 MiB + 1
 //     byte       L, the length of the fill pattern, then L bytes of it: the
