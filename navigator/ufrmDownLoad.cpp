@@ -3,6 +3,7 @@
 #include "Main.h"
 #include "design_pictures.h"
 #include "framework/application.h"
+#include "framework/error_box.h"
 #include "framework/fonts.h"
 #include "framework/picture_file.h"
 #include "launch_services.h"
@@ -16,7 +17,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -135,13 +135,20 @@ void TFrmMain::ClickProudctExecute(QObject* sender) {
         const auto process = launcher.Start(path);
         if (!process) {
             // Not started: nothing to wait for, and the launcher stays as it is.
-            std::fprintf(stderr, "navigator: cannot start product %d: %s\n", entry->Tag(),
-                         std::strerror(errno));
+            const int error = errno;
+            framework::ShowErrorBox(QStringLiteral("Cannot start %1 (%2): %3.")
+                                        .arg(entry->text(), entry->Hint(), QString::fromLocal8Bit(std::strerror(error))));
             return;
         }
+        // The launcher keeps out of the way until the product ends: down and
+        // deaf to input, but its loop runs on, so it still paints and the
+        // desktop never sees it hang.
         framework::MinimizeApplication();
-        launcher.Wait(*process);
-        framework::RestoreApplication();
+        framework::SetApplicationEnabled(false);
+        launcher.Watch(*process, this, [](int) {
+            framework::SetApplicationEnabled(true);
+            framework::RestoreApplication();
+        });
         return;
     }
 

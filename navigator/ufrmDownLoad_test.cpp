@@ -46,22 +46,35 @@ protected:
     }
 };
 
-TEST_F(ProductClick, StartsAnInstalledProductAndWaitsWithTheLauncherMinimised) {
+TEST_F(ProductClick, StartsAnInstalledProductAndKeepsTheLauncherDownAndInertUntilItEnds) {
     const std::string program = ExistingProgram("dvd-ripper");
     RegisterProduct("113", program);
+    RegisterProduct("123", program);
     const auto form = CreateMainWindow();
-    bool minimisedWhileWaiting = false;
-    ProductLauncher().Wait = [&](pid_t pid) {
-        EXPECT_EQ(pid, 4242);
-        minimisedWhileWaiting = form->isMinimized();
-        return 0;
-    };
     QTest::mouseClick(form->Entry(113), Qt::LeftButton, {}, QPoint(3, 3));
+    // The click has returned while the product runs.
     EXPECT_EQ(started_, std::vector<std::string>{program});
-    EXPECT_TRUE(minimisedWhileWaiting);
-    EXPECT_FALSE(form->isMinimized());
-    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(form->isMinimized());
+    EXPECT_FALSE(form->isEnabled());
     EXPECT_EQ(OpenPrompt(), nullptr);
+
+    // Restored by hand during the run, it paints, and clicks are dropped.
+    form->showNormal();
+    EXPECT_FALSE(form->grab().toImage().isNull());
+    QTest::mouseClick(form->Entry(123), Qt::LeftButton, {}, QPoint(3, 3));
+    QTest::mouseClick(form->Entry(113), Qt::LeftButton, {}, QPoint(3, 3));
+    QTest::keyClick(form.get(), Qt::Key_Q, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(started_.size(), 1u);
+    EXPECT_TRUE(form->isVisible());
+
+    form->showMinimized();
+    EndProduct();
+    EXPECT_FALSE(form->isMinimized());
+    EXPECT_TRUE(form->isEnabled());
+    EXPECT_TRUE(form->isVisible());
+    QTest::mouseClick(form->Entry(123), Qt::LeftButton, {}, QPoint(3, 3));
+    EXPECT_EQ(started_.size(), 2u) << "the launcher answers again";
 }
 
 TEST_F(ProductClick, ADoubleClickStartsTheProductOnce) {
@@ -75,15 +88,26 @@ TEST_F(ProductClick, ADoubleClickStartsTheProductOnce) {
     EXPECT_EQ(started_, std::vector<std::string>{program});
 }
 
-TEST_F(ProductClick, AProductThatCannotStartIsNotWaitedFor) {
-    RegisterProduct("113", ExistingProgram("dvd-ripper"));
+TEST_F(ProductClick, AProductThatCannotStartIsReportedAndNotWaitedFor) {
+    // Registered and present, but not executable.
+    const std::string program = InProgramFolder("no-exec");
+    std::ofstream(program) << "#!/bin/sh\n";
+    std::filesystem::permissions(program, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    RegisterProduct("113", program);
     const auto form = CreateMainWindow();
-    ProductLauncher().Start = [](const std::string&) -> std::optional<pid_t> { return std::nullopt; };
-    bool waited = false;
-    ProductLauncher().Wait = [&](pid_t) { return waited = true, 0; };
+    ASSERT_EQ(form->InstalledMarks().size(), 1u);
+    ProductLauncher().Start = platform::StartProcess;
+    bool watched = false;
+    ProductLauncher().Watch = [&](pid_t, QObject*, std::function<void(int)>) { watched = true; };
     QTest::mouseClick(form->Entry(113), Qt::LeftButton, {}, QPoint(3, 3));
-    EXPECT_FALSE(waited);
+    EXPECT_FALSE(watched);
+    ASSERT_EQ(errors_.size(), 1);
+    EXPECT_TRUE(errors_[0].contains(form->Entry(113)->text())) << errors_[0].toStdString();
+    EXPECT_TRUE(errors_[0].contains(QString::fromStdString(program))) << errors_[0].toStdString();
+    EXPECT_TRUE(errors_[0].contains("Permission denied")) << errors_[0].toStdString();
     EXPECT_FALSE(form->isMinimized());
+    EXPECT_TRUE(form->isEnabled());
+    EXPECT_EQ(OpenPrompt(), nullptr);
 }
 
 TEST_F(ProductClick, RunsARealProductToItsEnd) {
@@ -93,14 +117,16 @@ TEST_F(ProductClick, RunsARealProductToItsEnd) {
     std::filesystem::permissions(program, std::filesystem::perms::owner_all);
     RegisterProduct("123", program);
     const auto form = CreateMainWindow();
-    ProductLauncher() = {platform::StartProcess, platform::WaitForProcess};
+    ProductLauncher() = {platform::StartProcess, platform::WatchProcess};
     QTest::mouseClick(form->Entry(123), Qt::LeftButton, {}, QPoint(3, 3));
-    // The click returned only after the product ended, which got no arguments.
+    EXPECT_TRUE(form->isMinimized());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form->isEnabled(); }, 10000));
+    EXPECT_FALSE(form->isMinimized());
+    // The product got no arguments.
     std::ifstream in(marker);
     std::string arguments;
     in >> arguments;
     EXPECT_EQ(arguments, "0");
-    EXPECT_FALSE(form->isMinimized());
 }
 
 TEST_F(ProductClick, KeepsTheEntryHighlightedWhileThePromptIsOpen) {
@@ -197,6 +223,10 @@ TEST_F(DownloadPrompt, BuildsTheDesignedWindow) {
     EXPECT_EQ(prompt.size(), QSize(327, 154));
     EXPECT_FALSE(prompt.mask().isEmpty());
     EXPECT_FALSE(prompt.mask().contains(QPoint(0, 0)));
+    const QImage shown = prompt.grab().toImage();
+    EXPECT_EQ(qAlpha(shown.pixel(0, 0)), 0);
+    EXPECT_EQ(qAlpha(shown.pixel(326, 153)), 0);
+    EXPECT_EQ(qAlpha(shown.pixel(160, 100)), 255);
     EXPECT_EQ(prompt.Label1->text(), "Product has not been installed!");
     EXPECT_EQ(prompt.Label2->text(), "Please Download and install the program.");
     EXPECT_EQ(prompt.Label1->geometry(), QRect(79, 48, 193, 17));
