@@ -3,6 +3,8 @@
 #include "application.h"
 #include "error_box.h"
 #include "fonts.h"
+#include "label.h"
+#include "rz_bmp_button.h"
 
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -26,6 +28,18 @@ void TForm::DoCreate() {
         FormCreate();
     } catch (const std::exception& error) {
         ShowErrorBox(QString::fromStdString(error.what()));
+    }
+    if (!DesignFaceInUse()) FitCaptions();
+}
+
+void TForm::FitCaptions() {
+    for (TLabel* label : findChildren<TLabel*>()) {
+        if (label->AutoSize()) continue;  // it grows to its text instead
+        const int flags = static_cast<int>(label->alignment()) | (label->wordWrap() ? Qt::TextWordWrap : 0);
+        label->setFont(FittedFont(label->font(), label->text(), label->contentsRect().size(), flags));
+    }
+    for (TRzBmpButton* button : findChildren<TRzBmpButton*>()) {
+        button->setFont(FittedFont(button->font(), button->text(), button->size(), Qt::AlignCenter));
     }
 }
 

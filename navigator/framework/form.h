@@ -22,6 +22,8 @@ public:
     void ShowModal();
 
 protected:
+    // Runs FormCreate; then, where the design face is missing, makes every
+    // caption of a fixed box small enough to show whole.
     void DoCreate();
     virtual void FormCreate() {}
 
@@ -32,6 +34,8 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    void FitCaptions();
+
     QEventLoop* modalLoop_ = nullptr;
     bool placed_ = false;
 };
