@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QKeyEvent>
 #include <QWindow>
 
 #include <algorithm>
@@ -136,6 +137,17 @@ QImage CutToShape(const QImage& picture, const QRegion& shape) {
 
 TSkinnedForm::TSkinnedForm(QWidget* owner, QSize clientSize) : framework::TForm(owner, clientSize) {
     setAttribute(Qt::WA_TranslucentBackground);
+}
+
+void TSkinnedForm::keyPressEvent(QKeyEvent* event) {
+    // Alt+F4 closes the window even where no window manager turns it into a
+    // close request.
+    if (event->key() == Qt::Key_F4 && event->modifiers() == Qt::AltModifier) {
+        event->accept();
+        close();
+        return;
+    }
+    framework::TForm::keyPressEvent(event);
 }
 
 TSkinnedForm::~TSkinnedForm() = default;

@@ -14,6 +14,7 @@
 #include "program_folder.h"
 
 #include <QColor>
+#include <QKeyEvent>
 
 #include <algorithm>
 #include <cerrno>
@@ -91,6 +92,20 @@ void TfrmALoadDown::CreateDesign() {
     btnMin->OnClick = [this](QObject* sender) { btnMinClick(sender); };
     btnClose = MakeButton(this, 273, 6, 27, 16);
     btnClose->OnClick = [this](QObject* sender) { btnCloseClick(sender); };
+
+    BtnDownLoad->setAccessibleName(QStringLiteral("Download"));
+    BtnMore->setAccessibleName(QStringLiteral("Learn More"));
+    btnMin->setAccessibleName(QStringLiteral("Minimise"));
+    btnClose->setAccessibleName(QStringLiteral("Close"));
+}
+
+void TfrmALoadDown::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        btnCloseClick(this);
+        return;
+    }
+    TSkinnedForm::keyPressEvent(event);
 }
 
 void TfrmALoadDown::FormCreate() {
@@ -161,6 +176,7 @@ void TFrmMain::ClickProudctExecute(QObject* sender) {
     std::unique_ptr<TfrmALoadDown> prompt;
     try {
         prompt = std::make_unique<TfrmALoadDown>(nullptr, entry->Tag());
+        prompt->CenterOn(this);
         prompt->ShowModal();
     } catch (...) {
         restore();

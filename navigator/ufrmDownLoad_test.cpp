@@ -5,6 +5,7 @@
 #include "platform/process.h"
 #include "product_data.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QTest>
 #include <QTimer>
@@ -178,6 +179,108 @@ TEST_F(ProductClick, ThePromptsMinimiseButtonTakesTheLauncherDownToo) {
     });
 }
 
+TEST_F(ProductClick, ThePromptIsCentredOnTheLauncher) {
+    const auto form = CreateMainWindow();
+    form->move(form->pos() + QPoint(-120, 70));
+    ClickWithPrompt(*form, 113, [&](TfrmALoadDown* prompt) {
+        // Odd sizes leave half a pixel to round.
+        EXPECT_LE((prompt->frameGeometry().center() - form->frameGeometry().center()).manhattanLength(), 1);
+    });
+}
+
+TEST_F(ProductClick, TheKeyboardReachesAndUsesEntriesAndThePromptsButtons) {
+    const std::string program = ExistingProgram("dvd-ripper");
+    RegisterProduct("114", program);
+    WriteToProgramFolder("DownLoad.ini", "[113]\nDownload=https://dl.example/113\n");
+    const auto form = CreateMainWindow();
+    const auto tab = [](QWidget* window, bool back = false) {
+        QTest::keyClick(window, back ? Qt::Key_Backtab : Qt::Key_Tab, back ? Qt::ShiftModifier : Qt::NoModifier);
+        return window->focusWidget();
+    };
+    // Tab runs through the catalogue, a group's header before its entries,
+    // then the links and the window buttons, and around again.
+    std::vector<QWidget*> reached;
+    for (int i = 0; i < 3; ++i) reached.push_back(tab(form.get()));
+    EXPECT_EQ(reached, (std::vector<QWidget*>{form->lblDVDhomepage, form->Entry(113), form->Entry(114)}));
+    EXPECT_EQ(tab(form.get(), true), form->Entry(113));
+    for (int i = 0; i < 14; ++i) tab(form.get());
+    EXPECT_EQ(form->focusWidget(), form->lblVideohomepage);
+    for (int i = 0; i < 13 + 14 + 5 + 5; ++i) tab(form.get());
+    EXPECT_EQ(tab(form.get()), form->RzURLLabel2);
+    for (int i = 0; i < 4; ++i) tab(form.get());
+    EXPECT_EQ(tab(form.get()), form->btnMin);
+    EXPECT_EQ(tab(form.get()), form->btnClose);
+    EXPECT_EQ(tab(form.get()), form->lblDVDhomepage);
+    EXPECT_EQ(tab(form.get(), true), form->btnClose);
+    form->Entry(113)->setFocus(Qt::TabFocusReason);
+
+    // Enter on an entry that is not installed opens the prompt; there Tab
+    // reaches Download, Enter opens its address, Escape closes the prompt.
+    bool prompted = false;
+    QTimer::singleShot(0, [&] {
+        TfrmALoadDown* prompt = OpenPrompt();
+        ASSERT_NE(prompt, nullptr);
+        prompted = true;
+        EXPECT_EQ(tab(prompt), prompt->BtnDownLoad);
+        QTest::keyClick(prompt->BtnDownLoad, Qt::Key_Return);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !urls_.opened.isEmpty(); }, 2000));
+        EXPECT_EQ(urls_.opened, QStringList{"https://dl.example/113"});
+        QTest::keyClick(prompt->BtnDownLoad, Qt::Key_Escape);
+        EXPECT_FALSE(prompt->isVisible());
+    });
+    QTest::keyClick(form->Entry(113), Qt::Key_Return);
+    EXPECT_TRUE(prompted);
+    EXPECT_EQ(OpenPrompt(), nullptr);
+
+    // Space on an installed entry starts it.
+    QTest::keyClick(form->Entry(114), Qt::Key_Space);
+    EXPECT_EQ(started_, std::vector<std::string>{program});
+}
+
+TEST_F(ProductClick, TheFocusedControlShowsAFrame) {
+    const auto form = CreateMainWindow();
+    for (QWidget* control : std::initializer_list<QWidget*>{form->Entry(113), form->btnClose}) {
+        const QImage plain = control->grab().toImage();
+        control->setFocus(Qt::TabFocusReason);
+        EXPECT_NE(control->grab().toImage(), plain) << control->metaObject()->className();
+        control->clearFocus();
+    }
+    // A click gives no focus, so no frame.
+    QTest::mouseClick(form->RzURLLabel2, Qt::LeftButton, {}, QPoint(3, 3));
+    EXPECT_FALSE(form->RzURLLabel2->hasFocus());
+}
+
+TEST_F(ProductClick, AltF4AndCtrlQCloseTheLauncherWithoutAWindowManager) {
+    for (const QKeyCombination keys : {QKeyCombination(Qt::ControlModifier, Qt::Key_Q),
+                                       QKeyCombination(Qt::AltModifier, Qt::Key_F4)}) {
+        const auto form = CreateMainWindow();
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        QTest::keyClick(form.get(), keys.key(), keys.keyboardModifiers());
+        EXPECT_FALSE(form->isVisible()) << keys.toCombined();
+    }
+}
+
+TEST_F(ProductClick, EntriesLinksAndButtonsHaveAccessibleNames) {
+    RegisterProduct("113", ExistingProgram("dvd-ripper"));
+    const auto form = CreateMainWindow();
+    const auto name = [](QWidget* widget) {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+        return accessible != nullptr ? accessible->text(QAccessible::Name) : QString();
+    };
+    EXPECT_EQ(name(form->Entry(113)), form->Entry(113)->text());
+    EXPECT_FALSE(QAccessible::queryAccessibleInterface(form->Entry(113))->text(QAccessible::Description).isEmpty());
+    EXPECT_EQ(name(form->lblDVDhomepage), "DVD products");
+    EXPECT_EQ(name(form->RzURLLabel4), "Partner site");
+    EXPECT_EQ(name(form->lblSupport), "Support");
+    EXPECT_EQ(name(form->btnClose), "Close");
+    EXPECT_EQ(name(form->btnMin), "Minimise");
+    TfrmALoadDown prompt(nullptr, 113);
+    EXPECT_EQ(name(prompt.BtnDownLoad), "Download");
+    EXPECT_EQ(name(prompt.BtnMore), "Learn More");
+    EXPECT_EQ(name(prompt.btnClose), "Close");
+}
+
 class DownloadPrompt : public NavigatorTest {};
 
 TEST_F(DownloadPrompt, TakesItsAddressesFromDownLoadIniWithTheHomePageAsFallback) {
@@ -247,7 +350,8 @@ TEST_F(DownloadPrompt, BuildsTheDesignedWindow) {
     EXPECT_EQ(prompt.btnClose->geometry(), QRect(273, 6, 27, 16));
     EXPECT_EQ(prompt.BtnDownLoad->text(), "Download");
     EXPECT_EQ(prompt.BtnMore->text(), "Learn More");
-    EXPECT_EQ(prompt.BtnMore->focusPolicy(), Qt::NoFocus);
+    // Focus comes from the keyboard only, so a click leaves no focus frame.
+    EXPECT_EQ(prompt.BtnMore->focusPolicy(), Qt::TabFocus);
     EXPECT_FALSE(prompt.BtnMore->Bitmaps().Disabled.isNull());
 }
 

@@ -10,6 +10,9 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWindow>
+
+#include <algorithm>
 
 #include <exception>
 
@@ -43,13 +46,30 @@ void TForm::FitCaptions() {
     }
 }
 
+QPoint TForm::FirstPosition() const {
+    const QPoint halfSize(width() / 2, height() / 2);
+    if (centerOn_ && centerOn_->isVisible() && !centerOn_->isMinimized()) {
+        const QPoint wanted = centerOn_->frameGeometry().center() - halfSize;
+        QScreen* screen = centerOn_->screen();
+        if (screen == nullptr) return wanted;
+        // Whole on the launcher's screen, even when the launcher is not.
+        const QRect desktop = screen->availableGeometry();
+        return QPoint(std::clamp(wanted.x(), desktop.left(), std::max(desktop.left(), desktop.right() + 1 - width())),
+                      std::clamp(wanted.y(), desktop.top(), std::max(desktop.top(), desktop.bottom() + 1 - height())));
+    }
+    QScreen* screen = QGuiApplication::primaryScreen();
+    return screen != nullptr ? screen->availableGeometry().center() - halfSize : pos();
+}
+
 void TForm::showEvent(QShowEvent* event) {
     if (!placed_) {
         placed_ = true;
-        if (QScreen* screen = QGuiApplication::primaryScreen()) {
-            const QRect desktop = screen->availableGeometry();
-            move(desktop.center() - QPoint(width() / 2, height() / 2));
-        }
+        move(FirstPosition());
+        // The window itself holds the focus at first, so no control shows a
+        // focus frame until Tab is pressed, and the first Tab reaches the
+        // first control.
+        setFocus(Qt::OtherFocusReason);
+        if (centerOn_ && windowHandle() != nullptr) windowHandle()->setTransientParent(centerOn_->windowHandle());
     }
     QWidget::showEvent(event);
 }
