@@ -338,6 +338,57 @@ TEST_F(WithoutTheDesignFace, CaptionsShrinkToFitTheirBoxes) {
     EXPECT_EQ(form->Entry(113)->font().pixelSize(), 11);
 }
 
+// Run with QT_SCALE_FACTOR=2 (a CTest entry of its own); skipped at 1.
+class HighDensityScreen : public NavigatorTest {
+protected:
+    void SetUp() override {
+        if (qApp->devicePixelRatio() <= 1.0) GTEST_SKIP() << "needs a screen with a device pixel ratio above 1";
+        NavigatorTest::SetUp();
+    }
+};
+
+TEST_F(HighDensityScreen, UsesTheDoubleSizePicturesWithTheShapeOfTheDesignSize) {
+    RegisterProduct("113", ExistingProgram("product"));
+    const auto form = CreateMainWindow();
+    EXPECT_TRUE(errors_.isEmpty()) << errors_.join("\n").toStdString();
+    EXPECT_EQ(form->size(), QSize(899, 540));
+    EXPECT_EQ(form->ShownSkin().size(), QSize(1798, 1080));
+    EXPECT_EQ(form->ShownSkin().devicePixelRatio(), 2.0);
+    EXPECT_EQ(form->Skin()->Width(), 899);
+    const QRegion shape = form->mask();
+    EXPECT_TRUE(shape.contains(QPoint(449, 270)));
+    EXPECT_FALSE(shape.contains(QPoint(0, 0)));
+    EXPECT_EQ(shape.boundingRect(), QRect(0, 0, 899, 540));
+    EXPECT_EQ(form->btnClose->Bitmaps().Hot.devicePixelRatio(), 2.0);
+    ASSERT_EQ(form->InstalledMarks().size(), 1u);
+    EXPECT_EQ(form->InstalledMarks()[0]->Picture().size(), QSize(20, 16));
+
+    // What is painted is the double-size picture, pixel for pixel.
+    const QImage painted = form->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage doubleSize = QImage(QString::fromStdString(InProgramFolder("NaviSkin/Main@2x.png"))).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(painted.size(), doubleSize.size());
+    for (QPoint at : {QPoint(601, 121), QPoint(361, 601), QPoint(900, 1061)}) {
+        EXPECT_EQ(painted.pixel(at), doubleSize.pixel(at)) << at.x() << "," << at.y();
+    }
+    TfrmALoadDown prompt(nullptr, 113);
+    EXPECT_EQ(prompt.ShownSkin().size(), QSize(654, 308));
+    EXPECT_EQ(prompt.BtnMore->Bitmaps().Up.size(), QSize(154, 56));
+}
+
+TEST_F(HighDensityScreen, ASkinWithoutDoubleSizePicturesWorksAsBefore) {
+    for (const auto& file : std::filesystem::recursive_directory_iterator(InProgramFolder("NaviSkin"))) {
+        if (file.path().filename().string().find("@2x") != std::string::npos) std::filesystem::remove(file.path());
+    }
+    WriteToProgramFolder("NaviSkin/Download@2x.png", "not a picture");
+    const auto form = CreateMainWindow();
+    EXPECT_TRUE(errors_.isEmpty()) << errors_.join("\n").toStdString();
+    EXPECT_EQ(form->ShownSkin().size(), QSize(899, 540));
+    EXPECT_EQ(form->btnClose->Bitmaps().Hot.size(), QSize(27, 16));
+    TfrmALoadDown prompt(nullptr, 113);
+    EXPECT_EQ(prompt.ShownSkin().size(), QSize(327, 154));
+    EXPECT_TRUE(errors_.isEmpty());
+}
+
 TEST(RegistryHelpers, NeverRaiseAndGiveEmptyResults) {
     platform::RegistryStore store;
     ASSERT_TRUE(store.Merge("Windows Registry Editor Version 5.00\n[HKEY_LOCAL_MACHINE\\SoftWare\\Quellory\\7]\n"

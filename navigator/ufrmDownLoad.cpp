@@ -62,10 +62,10 @@ TRzBmpButton* MakeButton(QWidget* owner, int left, int top, int width, int heigh
 void SkinButton(TRzBmpButton* button, const char* upName, const char* hotName, const char* downName,
                 const char* disabledName) {
     const std::string folder = ProgramFolder() + "NaviSkin/Buttons/";
-    button->SetUp(framework::LoadPictureFile(folder + upName, "bmp"));
-    button->SetHot(framework::LoadPictureFile(folder + hotName, "bmp"));
-    button->SetDown(framework::LoadPictureFile(folder + downName, "bmp"));
-    if (disabledName != nullptr) button->SetDisabled(framework::LoadPictureFile(folder + disabledName, "bmp"));
+    button->SetUp(framework::LoadPictureForScreens(folder + upName, "bmp"));
+    button->SetHot(framework::LoadPictureForScreens(folder + hotName, "bmp"));
+    button->SetDown(framework::LoadPictureForScreens(folder + downName, "bmp"));
+    if (disabledName != nullptr) button->SetDisabled(framework::LoadPictureForScreens(folder + disabledName, "bmp"));
 }
 
 TfrmALoadDown::TfrmALoadDown(QWidget* owner, int productId)
