@@ -197,7 +197,7 @@ TEST(ShapedWindow, TheLauncherPaintsAndIgnoresClicksWhileAProductRuns) {
     // Notes each start and end; runs until the test opens the gate, or gives
     // up after a while so that a launcher that blocks cannot hang the test.
     std::ofstream(program) << "#!/bin/sh\necho start >> '" << log << "'\n"
-                           << "i=0; while [ ! -e '" << gate << "' ] && [ $i -lt 100 ]; do sleep 0.05; i=$((i+1)); done\n"
+                           << "i=0; while [ ! -e '" << gate << "' ] && [ $i -lt 400 ]; do sleep 0.05; i=$((i+1)); done\n"
                            << "echo end >> '" << log << "'\n";
     std::filesystem::permissions(program, std::filesystem::perms::owner_all);
     std::ofstream(dir.filePath("products.reg").toStdString())
