@@ -5,9 +5,9 @@
 #include "program_folder.h"
 
 #include <QImage>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QKeyEvent>
 #include <QWindow>
 
 #include <algorithm>
@@ -118,7 +118,6 @@ QRegion BuildRegion(const BitmapInfoHeader* header, const std::uint8_t* bits, in
 
 namespace {
 const QColor kMissingSkinColor(0x50, 0x68, 0x84);
-
 
 // The picture with alpha: transparent at every magenta pixel and wherever
 // the shape leaves the window out. Compositors that ignore a window's mask

@@ -13,7 +13,6 @@
 #include <QWindow>
 
 #include <algorithm>
-
 #include <exception>
 
 namespace quellory::framework {
