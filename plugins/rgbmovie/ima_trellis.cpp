@@ -20,10 +20,10 @@ constexpr int kCandidates = K * kTries;
 constexpr int64_t kRejected = std::numeric_limits<int64_t>::max();
 
 // The reference arithmetic is what hardware and most players decode
-// with: its error counts three times, which keeps it as clean as the
+// with: its error counts four times, which keeps it as clean as the
 // nearest-code encoder makes it while the exact-multiply error still
 // steers the search away from codes that sound bad there.
-constexpr int64_t kReferenceWeight = 3;
+constexpr int64_t kReferenceWeight = 4;
 
 // Two predictors closer than step / kMergeFraction (same step index) make
 // futures that differ too little to keep both paths.
