@@ -73,16 +73,12 @@ BlockEncoder::BlockEncoder(int channels, int blockAlign, CodeSearch search)
       blockAlign_(blockAlign),
       samplesPerBlock_(SamplesPerBlock(blockAlign, channels)),
       nibbles_(std::size_t(channels) * std::size_t(samplesPerBlock_)) {
-    if (search_ == CodeSearch::kTrellis) trellis_ = std::make_unique<TrellisSearch>(samplesPerBlock_);
+    if (search_ == CodeSearch::kTrellis) trellis_ = std::make_unique<TrellisSearch>(channels_, samplesPerBlock_);
 }
 
 BlockEncoder::~BlockEncoder() = default;
 
-int64_t BlockEncoder::TrialError(const int16_t* pcm, int channel, int stepIndex, int samples) {
-    if (search_ == CodeSearch::kTrellis) {
-        int endIndex = 0;
-        return trellis_->Search(pcm + channel, channels_, samples, stepIndex, nibbles_.data(), &endIndex);
-    }
+int64_t BlockEncoder::TrialError(const int16_t* pcm, int channel, int stepIndex, int samples) const {
     ChannelState state{pcm[channel], stepIndex};
     int64_t error = 0;
     for (int i = 1; i < samples; ++i) {
@@ -94,12 +90,32 @@ int64_t BlockEncoder::TrialError(const int16_t* pcm, int channel, int stepIndex,
     return error;
 }
 
+void BlockEncoder::ChooseFirstStepIndex(const int16_t* pcm, int* index) {
+    const int samples = std::min(samplesPerBlock_, kIndexSearchSamples);
+    int64_t bestError[kMaxChannels];
+    std::fill_n(bestError, channels_, std::numeric_limits<int64_t>::max());
+    for (int candidate = 0; candidate <= kMaxStepIndex; ++candidate) {
+        int64_t error[kMaxChannels];
+        if (search_ == CodeSearch::kTrellis) {
+            int start[kMaxChannels], end[kMaxChannels];
+            std::fill_n(start, channels_, candidate);
+            trellis_->Search(pcm, samples, start, nibbles_.data(), std::size_t(samplesPerBlock_), end, error);
+        } else {
+            for (int c = 0; c < channels_; ++c) error[c] = TrialError(pcm, c, candidate, samples);
+        }
+        for (int c = 0; c < channels_; ++c)
+            if (error[c] < bestError[c]) {
+                bestError[c] = error[c];
+                index[c] = candidate;
+            }
+    }
+}
+
 void BlockEncoder::ChooseCodes(const int16_t* pcm, const int* startIndex) {
     const std::size_t stride = std::size_t(samplesPerBlock_);
     if (search_ == CodeSearch::kTrellis) {
-        for (int c = 0; c < channels_; ++c)
-            trellis_->Search(pcm + c, channels_, samplesPerBlock_, startIndex[c], &nibbles_[std::size_t(c) * stride],
-                             &stepIndex_[c]);
+        int64_t cost[kMaxChannels];
+        trellis_->Search(pcm, samplesPerBlock_, startIndex, nibbles_.data(), stride, stepIndex_.data(), cost);
         return;
     }
     ChannelState state[kMaxChannels];
@@ -112,27 +128,15 @@ void BlockEncoder::ChooseCodes(const int16_t* pcm, const int* startIndex) {
 
 void BlockEncoder::EncodeBlock(const int16_t* pcm, uint8_t* block) {
     int startIndex[kMaxChannels];
+    std::copy_n(stepIndex_.begin(), channels_, startIndex);
+    // A stream has no history: its first block starts from the step index
+    // that suits it best instead of the smallest one.
+    if (first_) ChooseFirstStepIndex(pcm, startIndex);
     for (int c = 0; c < channels_; ++c) {
-        int index = stepIndex_[c];
-        if (first_) {
-            // A stream has no history: pick the step index that encodes the
-            // start of this first block best, by the encoder's own measure,
-            // instead of the smallest one.
-            int64_t bestError = std::numeric_limits<int64_t>::max();
-            for (int candidate = 0; candidate <= kMaxStepIndex; ++candidate) {
-                const int64_t error =
-                    TrialError(pcm, c, candidate, std::min(samplesPerBlock_, kIndexSearchSamples));
-                if (error < bestError) {
-                    bestError = error;
-                    index = candidate;
-                }
-            }
-        }
         block[4 * c + 0] = uint8_t(pcm[c]);
         block[4 * c + 1] = uint8_t(uint16_t(pcm[c]) >> 8);
-        block[4 * c + 2] = uint8_t(index);
+        block[4 * c + 2] = uint8_t(startIndex[c]);
         block[4 * c + 3] = 0;
-        startIndex[c] = index;
     }
     first_ = false;
     ChooseCodes(pcm, startIndex);

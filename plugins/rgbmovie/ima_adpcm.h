@@ -55,9 +55,12 @@ public:
     void EncodeBlock(const int16_t* pcm, uint8_t* block);
 
 private:
-    // Cost of coding frames 1 .. samples - 1 of one channel from the given
-    // step index, as the encoder's search measures it.
-    int64_t TrialError(const int16_t* pcm, int channel, int stepIndex, int samples);
+    // Squared error of nearest-code coding frames 1 .. samples - 1 of one
+    // channel from the given step index.
+    int64_t TrialError(const int16_t* pcm, int channel, int stepIndex, int samples) const;
+    // The first block's step index per channel: the one that codes the
+    // block's start best, by the encoder's own measure.
+    void ChooseFirstStepIndex(const int16_t* pcm, int* index);
     // Codes frames 1 .. samplesPerBlock - 1 of every channel into nibbles_.
     void ChooseCodes(const int16_t* pcm, const int* startIndex);
 

@@ -20,20 +20,28 @@ class TrellisSearch {
 public:
     static constexpr int kFrontier = 2;
 
-    // Path memory for blocks of up to `maxSamples` samples per channel;
-    // Search allocates nothing. Throws std::bad_alloc.
-    explicit TrellisSearch(int maxSamples);
+    // Path memory for blocks of `channels` (1 .. kMaxChannels) and up to
+    // `maxSamples` samples per channel; Search allocates nothing. Throws
+    // std::bad_alloc.
+    TrellisSearch(int channels, int maxSamples);
 
-    // Chooses the codes of samples 1 .. count - 1 of one channel, read at
-    // `pcm[i * stride]`, when a decoder starts at predictor pcm[0] and
-    // `stepIndex`; writes count - 1 nibbles and the step index after the
-    // last one. Returns the path's cost. Deterministic.
-    int64_t Search(const int16_t* pcm, int stride, int count, int stepIndex, uint8_t* nibbles,
-                   int* endStepIndex);
+    // Chooses the codes of frames 1 .. count - 1 of interleaved `pcm` when
+    // a decoder starts channel c at predictor pcm[c] and startIndex[c];
+    // writes channel c's count - 1 nibbles at nibbles + c * nibbleStride,
+    // the step index after the last one and the path's cost.
+    // Deterministic.
+    void Search(const int16_t* pcm, int count, const int* startIndex, uint8_t* nibbles, std::size_t nibbleStride,
+                int* endStepIndex, int64_t* cost);
 
 private:
-    // Per sample and frontier slot: the slot of the path it extends in the
-    // previous sample's frontier, and the code it appended.
+    template <int kChannels>
+    void Run(const int16_t* pcm, int count, const int* startIndex, uint8_t* nibbles, std::size_t nibbleStride,
+             int* endStepIndex, int64_t* cost);
+
+    int channels_;
+    int maxSamples_;
+    // Per channel, sample and frontier slot: the slot of the path it
+    // extends in the previous sample's frontier, and the code it appended.
     std::vector<uint8_t> parents_;
     std::vector<uint8_t> codes_;
 };
