@@ -23,11 +23,7 @@ constexpr int kList = kTries + 1;
 constexpr int kCandidates = K * kList;
 constexpr int64_t kRejected = std::numeric_limits<int64_t>::max();
 
-// The reference arithmetic is what hardware and most players decode
-// with: its error counts four times, which keeps it as clean as the
-// nearest-code encoder makes it while the exact-multiply error still
-// steers the search away from codes that sound bad there.
-constexpr int64_t kReferenceWeight = 4;
+constexpr int64_t kReferenceWeight = TrellisSearch::kReferenceWeight;
 
 // Two predictors closer than step / kMergeFraction (same step index) make
 // futures that differ too little to keep both paths.

@@ -19,6 +19,13 @@ namespace quellory::ima {
 class TrellisSearch {
 public:
     static constexpr int kFrontier = 2;
+    // A path's cost: kReferenceWeight times its squared error under the
+    // reference arithmetic plus its squared error under the exact-multiply
+    // one. The reference arithmetic is what hardware and most players
+    // decode with; weighting it keeps it as clean as the nearest-code
+    // encoder makes it, while the exact-multiply error still steers the
+    // search away from codes that sound bad there.
+    static constexpr int64_t kReferenceWeight = 4;
 
     // Path memory for blocks of `channels` (1 .. kMaxChannels) and up to
     // `maxSamples` samples per channel; Search allocates nothing. Throws
