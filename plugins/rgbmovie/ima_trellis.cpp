@@ -27,7 +27,7 @@ constexpr int64_t kReferenceWeight = TrellisSearch::kReferenceWeight;
 
 // Two predictors closer than step / kMergeFraction (same step index) make
 // futures that differ too little to keep both paths.
-constexpr int kMergeFraction = 64;
+constexpr int kMergeFraction = 32;
 
 // The paths alive after one sample, cheapest first.
 struct Frontier {

@@ -1,12 +1,12 @@
-// A trellis (Viterbi) search over the IMA ADPCM codes of one channel of
-// one block. Every path carries the predictor of both decoder arithmetics
+// A trellis (Viterbi) search over the IMA ADPCM codes of one block, for
+// each channel on its own. Every path carries the predictor of both decoder arithmetics
 // in use, the reference shift-and-add one and the exact-multiply one
 // (their step index evolves identically), and its cost is the squared
 // error under both at once (the reference one weighted higher), so the
 // codes it picks play well on either kind of decoder. The frontier is
 // bounded: after each sample it keeps the kFrontier cheapest paths, and of
 // paths that end in nearly the same state (same step index, both
-// predictors within step / 64) only the cheaper one. Its size is what
+// predictors within step / 32) only the cheaper one. Its size is what
 // keeps 44.1 kHz stereo above 100x real time on one core.
 #pragma once
 
