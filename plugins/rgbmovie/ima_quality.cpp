@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <random>
 
 namespace quellory::rgbmovie::testing {
@@ -15,7 +16,7 @@ std::vector<int16_t> SweepWithNoise(int sampleRate, int channels, double seconds
     const double k = std::log(f1 / f0) / seconds;
     for (std::size_t n = 0; n < frames; ++n) {
         const double t = double(n) / sampleRate;
-        const double phase = 2 * M_PI * f0 * (std::exp(k * t) - 1) / k;
+        const double phase = 2 * std::numbers::pi * f0 * (std::exp(k * t) - 1) / k;
         for (int c = 0; c < channels; ++c) {
             const double value = 0.7 * std::sin(phase + c * 0.5) + 0.3 * noise(random);
             pcm[n * channels + c] = int16_t(std::lround(std::clamp(value * level, -1.0, 1.0) * 32767));
@@ -29,9 +30,9 @@ std::vector<int16_t> QuietTonesWithTremolo(int sampleRate, int channels, double 
     std::vector<int16_t> pcm(frames * std::size_t(channels));
     for (std::size_t n = 0; n < frames; ++n) {
         const double t = double(n) / sampleRate;
-        const double tremolo = 0.75 - 0.25 * std::sin(2 * M_PI * 0.5 * t);
+        const double tremolo = 0.75 - 0.25 * std::sin(2 * std::numbers::pi * 0.5 * t);
         for (int c = 0; c < channels; ++c) {
-            const double value = 0.5 * std::sin(2 * M_PI * 440 * t + c) + 0.5 * std::sin(2 * M_PI * 660 * t);
+            const double value = 0.5 * std::sin(2 * std::numbers::pi * 440 * t + c) + 0.5 * std::sin(2 * std::numbers::pi * 660 * t);
             pcm[n * channels + c] = int16_t(std::lround(0.01 * tremolo * value * 32767));
         }
     }
@@ -48,7 +49,7 @@ std::vector<int16_t> DecayingNotes(int sampleRate, int channels, double seconds)
         const double since = t - note * 0.5;
         double value = 0;
         for (int h = 1; h <= 6; ++h)
-            value += std::exp(-since * (3 + 2 * h)) * std::sin(2 * M_PI * kNotes[note % 4] * h * since) / h;
+            value += std::exp(-since * (3 + 2 * h)) * std::sin(2 * std::numbers::pi * kNotes[note % 4] * h * since) / h;
         for (int c = 0; c < channels; ++c)
             pcm[n * channels + c] = int16_t(std::lround(std::clamp(0.15 * value * (c ? 0.9 : 1.0), -1.0, 1.0) * 32767));
     }
