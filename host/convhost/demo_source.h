@@ -15,7 +15,6 @@ public:
     static constexpr int kSampleRate = 48000;
     static constexpr int kChannels = 2;
     static constexpr double kSeconds = 10.0;
-    static constexpr int kToneHz = 1000;
     static constexpr int kAudioFrameSamples = 1152;
 
     SourceInfo Info() const override;
