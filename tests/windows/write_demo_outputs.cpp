@@ -3,11 +3,14 @@
 // Drives one whole conversion through each plugin of the folder, from the
 // demo's colour bars and tone made in code, as a host would: adjust the
 // parameters through the encoders' slots, Create, feed, Close. Writes
-// passthru.vob, a52enc.ac3 and rgbmovie.avi. Built for Linux and for
+// passthru.vob, a52enc.ac3 and rgbmovie.avi, and a52enc.pcm, the sound fed
+// to the AC-3 encoder as raw s16le (for a reference encoding by ffmpeg).
+// Built for Linux and for
 // Windows from this one source, so the two platforms' files can be compared
 // byte for byte. Exit code 1 with a message when any slot fails.
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -77,7 +80,7 @@ void WriteCopy(const PluginLibrary& plugin, const std::filesystem::path& out) {
     format->Close(file, 0, 0);
 }
 
-void WriteAc3(const PluginLibrary& plugin, const std::filesystem::path& out) {
+void WriteAc3(const PluginLibrary& plugin, const std::filesystem::path& out, const std::filesystem::path& fed) {
     const EncoderDescriptor* encoder = plugin.FindEncoder(FourCC("AC3 "));
     const FileFormatDescriptor* format = plugin.FindFormat(FourCC("ac3 "));
     Require(encoder && format, "a52enc has no AC3 encoder or ac3 format");
@@ -90,9 +93,11 @@ void WriteAc3(const PluginLibrary& plugin, const std::filesystem::path& out) {
     // Chunks that are no whole number of frames, as a host's decoder hands them.
     constexpr int kChunkSamples = 1000;
     std::vector<uint8_t> frames(64 << 10);
+    std::ofstream input(fed, std::ios::binary);
     int64_t written = 0;
     for (int64_t first = 0; first < int64_t(kSeconds) * params.audio.sampleRate; first += kChunkSamples) {
         std::vector<int16_t> pcm = Tone(first, kChunkSamples, params.audio.sampleRate, params.audio.channels);
+        input.write(reinterpret_cast<const char*>(pcm.data()), std::streamsize(pcm.size() * 2));
         const int32_t n = encoder->Encode(0, pcm.data(), int32_t(pcm.size() * 2), frames.data(), 0, 0, 0);
         Require(n >= 0, "a52enc Encode");
         if (n > 0) Require(format->WriteAudio(file, frames.data(), n, 0) == n, "a52enc WriteAudio");
@@ -101,6 +106,7 @@ void WriteAc3(const PluginLibrary& plugin, const std::filesystem::path& out) {
     encoder->Close(0);
     format->Close(file, 0, 0);
     Require(written > 0, "a52enc made no frames");
+    Require(input.good(), "cannot write " + fed.string());
 }
 
 void WriteAvi(const PluginLibrary& plugin, const std::filesystem::path& out) {
@@ -142,7 +148,7 @@ int main(int argc, char** argv) {
         std::filesystem::create_directories(out);
         auto load = [&](const char* name) { return PluginLibrary::Open(plugins / (std::string(name) + kModuleSuffix)); };
         WriteCopy(load("passthru"), out / "passthru.vob");
-        WriteAc3(load("a52enc"), out / "a52enc.ac3");
+        WriteAc3(load("a52enc"), out / "a52enc.ac3", out / "a52enc.pcm");
         WriteAvi(load("rgbmovie"), out / "rgbmovie.avi");
     } catch (const std::exception& error) {
         std::fprintf(stderr, "write_demo_outputs: %s\n", error.what());
