@@ -193,7 +193,7 @@ void ReleaseWriter(AviWriter* writer) {
     writer->pcmStaging.reset();
 }
 
-AviWriter* Create(const char16_t* path, const MediaParams* params, uint64_t riffSplit) {
+AviWriter* Create(const char16_t* path, const MediaParams* params, const avi::FileOptions& options) {
     if (!path || !params) return nullptr;
     const bool wantVideo = params->suppressVideo == 0;
     const bool wantAudio = params->suppressAudio == 0 && params->audio.fourcc == FourCC("APCM");
@@ -223,7 +223,7 @@ AviWriter* Create(const char16_t* path, const MediaParams* params, uint64_t riff
     if (::lstat(file.c_str(), &old) == 0 && (S_ISREG(old.st_mode) || S_ISLNK(old.st_mode)))
         ::unlink(file.c_str());
 
-    bool ok = (writer->aviFile = avi::File::Create(file, riffSplit)) != nullptr;
+    bool ok = (writer->aviFile = avi::File::Create(file, options)) != nullptr;
     if (ok) {
         std::memcpy(&writer->mediaParams, params, sizeof(MediaParams));
         writer->audioPosition = 0;
@@ -250,6 +250,9 @@ AviWriter* Create(const char16_t* path, const MediaParams* params, uint64_t riff
 
 void Close(AviWriter* writer) {
     if (!writer) return;
+    // Staged PCM that fills whole blocks is sound the host handed over:
+    // it goes into the file before the file completes.
+    FlushStagedAudio(writer);
     ReleaseWriter(writer);
     delete writer;
 }

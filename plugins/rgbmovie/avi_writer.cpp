@@ -123,16 +123,18 @@ bool Stream::Write(int64_t start, int32_t /*samples*/, const void* data, int32_t
 
 // ------------------------------------------------------------------ File
 
-File::File(int fd, uint64_t riffSplit) : fd_(fd), riffSplit_(riffSplit) {}
+File::File(int fd, const FileOptions& options) : fd_(fd), options_(options) {
+    options_.riffSplit = std::max<uint64_t>(options_.riffSplit, 1);
+}
 
 File::~File() {
     if (fd_ >= 0) ::close(fd_);
 }
 
-File* File::Create(const std::string& path, uint64_t riffSplit) {
+File* File::Create(const std::string& path, const FileOptions& options) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) return nullptr;
-    auto* file = new (std::nothrow) File(fd, std::max<uint64_t>(riffSplit, 1));
+    auto* file = new (std::nothrow) File(fd, options);
     if (!file) {
         ::close(fd);
         errno = ENOMEM;
@@ -161,7 +163,7 @@ uint32_t File::ChunkId(const Stream& stream) const {
     return Fcc(text);
 }
 
-bool File::WriteAt(uint64_t offset, const void* a, std::size_t aBytes, const void* b,
+bool File::WriteAt(DiskWrite what, uint64_t offset, const void* a, std::size_t aBytes, const void* b,
                    std::size_t bBytes, const void* c, std::size_t cBytes) {
     iovec parts[3] = {{const_cast<void*>(a), aBytes},
                       {const_cast<void*>(b), bBytes},
@@ -188,7 +190,14 @@ bool File::WriteAt(uint64_t offset, const void* a, std::size_t aBytes, const voi
             if (parts[first].iov_len == 0) ++first;
         }
     }
+    if (options_.afterWrite) options_.afterWrite(options_.afterWriteContext, what);
     return true;
+}
+
+void File::Truncate(uint64_t size) {
+    // Only ever cuts off bytes no size field describes; if it fails they
+    // stay behind the last chunk, where readers ignore them.
+    if (::ftruncate(fd_, off_t(size)) != 0) return;
 }
 
 std::size_t File::ReservedHeaderBytes() const {
@@ -208,6 +217,8 @@ void File::FreezeHeaderLayout() {
     end_ = moviStart_;
     firstRiffEnd_ = moviStart_;
     StartMovi(true);
+    // From the first chunk on the file on disk is one a reader opens.
+    if (!failed_ && options_.checkpoints) Checkpoint();
 }
 
 void File::StartMovi(bool firstRiff) {
@@ -216,16 +227,16 @@ void File::StartMovi(bool firstRiff) {
     riffStart_ = firstRiff ? 0 : end_;
     if (!firstRiff) {
         StoreLe32(head, Fcc("RIFF"));
-        StoreLe32(head + 4, 0);
+        StoreLe32(head + 4, 4 + 12);  // an empty part until a checkpoint says more
         StoreLe32(head + 8, Fcc("AVIX"));
         bytes = 12;
     }
     moviListStart_ = end_ + bytes;
     StoreLe32(head + bytes, Fcc("LIST"));
-    StoreLe32(head + bytes + 4, 0);
+    StoreLe32(head + bytes + 4, 4);
     StoreLe32(head + bytes + 8, Fcc("movi"));
     bytes += 12;
-    if (!WriteAt(end_, head, bytes)) {
+    if (!WriteAt(DiskWrite::kPartStart, end_, head, bytes)) {
         failed_ = true;
         return;
     }
@@ -239,10 +250,13 @@ bool File::AppendChunk(Stream& stream, const void* data, uint32_t bytes, uint32_
     if (failed_) return false;
     if (!layoutFrozen_) FreezeHeaderLayout();
     if (failed_) return false;
-    if (!riffIndex_.empty() && end_ - riffStart_ >= riffSplit_) {
+    if (!riffIndex_.empty() && end_ - riffStart_ >= options_.riffSplit) {
         // Each stream's super index has a fixed capacity.
         if (riffCount_ >= kSuperIndexEntries) return false;
         EndRiff(false);
+        // A part whose indexes the disk refused is the last one.
+        if (failed_) return false;
+        if (options_.checkpoints) Checkpoint();
         StartMovi(false);
         if (failed_) return false;
     }
@@ -250,7 +264,7 @@ bool File::AppendChunk(Stream& stream, const void* data, uint32_t bytes, uint32_
     StoreLe32(head, ChunkId(stream));
     StoreLe32(head + 4, bytes);
     const uint8_t pad = 0;
-    if (!WriteAt(end_, head, 8, data, bytes, &pad, bytes & 1)) {
+    if (!WriteAt(DiskWrite::kChunk, end_, head, 8, data, bytes, &pad, bytes & 1)) {
         // end_ stays at the start of this chunk: the file ends after the
         // last chunk that was written whole.
         failed_ = true;
@@ -263,102 +277,175 @@ bool File::AppendChunk(Stream& stream, const void* data, uint32_t bytes, uint32_
         return false;
     }
     end_ += 8 + Even(bytes);
+    bytesSinceCheckpoint_ += 8 + Even(bytes);
     ++stream.chunks_;
     stream.bytes_ += bytes;
     stream.largestChunk_ = std::max(stream.largestChunk_, bytes);
     if (riffCount_ == 1) ++stream.firstRiffChunks_;
+    if (options_.checkpoints && CheckpointDue()) Checkpoint();
     return true;
 }
 
-bool File::WriteStandardIndexes() {
+// The time up to which the file holds its streams: the end of the stream
+// furthest behind, so that a checkpoint of an interleaved file counts
+// streams that are in step. A stream more than a checkpoint interval
+// behind the others (one that ended, or a writer that does not
+// interleave) does not hold the checkpoints back.
+double File::StreamTime() const {
+    const auto end = [](const Stream& stream) {
+        return double(stream.length()) * stream.info_.scale / stream.info_.rate;
+    };
+    const auto counts = [](const Stream& stream) { return stream.chunks_ > 0 && stream.info_.rate > 0; };
+    double lead = 0;
+    for (const auto& stream : streams_)
+        if (counts(*stream)) lead = std::max(lead, end(*stream));
+    double time = lead;
+    for (const auto& stream : streams_)
+        if (counts(*stream) && end(*stream) >= lead - kCheckpointSeconds) time = std::min(time, end(*stream));
+    return time;
+}
+
+bool File::CheckpointDue() const {
+    return bytesSinceCheckpoint_ >= kCheckpointBytes ||
+           StreamTime() - checkpointTime_ >= kCheckpointSeconds;
+}
+
+void File::Checkpoint() {
+    if (riffOpen_)
+        WritePartSizes({riffStart_, moviListStart_, end_});
+    WriteHeader();
+    checkpointTime_ = StreamTime();
+    bytesSinceCheckpoint_ = 0;
+}
+
+void File::WritePartSizes(const RiffSpan& part) {
+    uint8_t size[4];
+    StoreLe32(size, uint32_t(part.end - part.moviListStart - 8));
+    WriteAt(DiskWrite::kPartSizes, part.moviListStart + 4, size, 4);
+    if (part.riffStart != 0) {
+        StoreLe32(size, uint32_t(part.end - part.riffStart - 8));
+        WriteAt(DiskWrite::kPartSizes, part.riffStart + 4, size, 4);
+    }
+}
+
+// The indexes that end the current part: one ix## per stream that has
+// chunks in it (inside movi), then idx1 (after it).
+File::PartIndexes File::BuildIndexes(bool standardIndexes, bool idx1) const {
+    PartIndexes result;
+    result.standardAt.assign(streams_.size(), {0, 0});
+    Bytes out;
     const uint64_t base = moviListStart_ + 8;
-    bool ok = true;
-    for (auto& stream : streams_) {
-        Bytes ix;
+    for (const auto& stream : streams_) {
+        if (!standardIndexes) break;
         const uint32_t id = ChunkId(*stream);
-        char text[5] = {'i', 'x', char(id & 0xFF), char((id >> 8) & 0xFF), 0};
-        const std::size_t sizeAt = ix.Open(Fcc(text));
-        ix.U16(2);  // longs per entry
-        ix.data.push_back(0);  // sub type
-        ix.data.push_back(1);  // index of chunks
-        const std::size_t countAt = ix.data.size();
-        ix.U32(0);
-        ix.Fcc(id);
-        ix.U64(base);
-        ix.U32(0);
         uint32_t count = 0;
+        for (const auto& entry : riffIndex_) count += entry.stream == stream->index_;
+        if (count == 0) continue;
+        const std::size_t at = out.data.size();
+        char text[5] = {'i', 'x', char(id & 0xFF), char((id >> 8) & 0xFF), 0};
+        const std::size_t sizeAt = out.Open(Fcc(text));
+        out.U16(2);             // longs per entry
+        out.data.push_back(0);  // sub type
+        out.data.push_back(1);  // index of chunks
+        out.U32(count);
+        out.Fcc(id);
+        out.U64(base);
+        out.U32(0);
         for (const auto& entry : riffIndex_) {
             if (entry.stream != stream->index_) continue;
-            ix.U32(uint32_t(entry.offset + 8 - base));
-            ix.U32(entry.size | ((entry.flags & kKeyFrame) ? 0 : kNotKeyFrameBit));
-            ++count;
+            out.U32(uint32_t(entry.offset + 8 - base));
+            out.U32(entry.size | ((entry.flags & kKeyFrame) ? 0 : kNotKeyFrameBit));
         }
-        if (count == 0) continue;
-        StoreLe32(&ix.data[countAt], count);
-        ix.Close(sizeAt);
-        if (!WriteAt(end_, ix.data.data(), ix.data.size())) {
-            failed_ = true;
-            ok = false;
-            break;
-        }
-        const uint64_t ticks = uint64_t(stream->length()) - stream->ticksAtRiffStart_;
-        stream->superIndex_.push_back(
-            {end_, uint32_t(ix.data.size()), uint32_t(std::min<uint64_t>(ticks, 0xFFFFFFFFu))});
-        end_ += ix.data.size();
+        out.Close(sizeAt);
+        result.standardAt[std::size_t(stream->index_)] = {at, uint32_t(out.data.size() - at)};
     }
-    return ok;
+    result.idx1At = out.data.size();
+    if (idx1) {
+        const std::size_t sizeAt = out.Open(Fcc("idx1"));
+        for (const auto& entry : riffIndex_) {
+            out.Fcc(entry.chunkId);
+            out.U32(entry.flags & kKeyFrame);
+            out.U32(uint32_t(entry.offset - base));
+            out.U32(entry.size);
+        }
+        out.Close(sizeAt);
+    }
+    result.bytes = std::move(out.data);
+    return result;
 }
 
-bool File::WriteIdx1() {
-    Bytes idx;
-    const std::size_t sizeAt = idx.Open(Fcc("idx1"));
-    const uint64_t base = moviListStart_ + 8;
-    for (const auto& entry : riffIndex_) {
-        idx.Fcc(entry.chunkId);
-        idx.U32(entry.flags & kKeyFrame);
-        idx.U32(uint32_t(entry.offset - base));
-        idx.U32(entry.size);
-    }
-    idx.Close(sizeAt);
-    if (!WriteAt(end_, idx.data.data(), idx.data.size())) {
-        failed_ = true;
-        return false;
-    }
-    end_ += idx.data.size();
-    idx1Written_ = true;
-    return true;
+// Gives up the current part's last chunk after the disk refused its
+// indexes. The header stops counting it before it leaves the disk.
+void File::DropLastChunk() {
+    const IndexEntry entry = riffIndex_.back();
+    riffIndex_.pop_back();
+    Stream& stream = *streams_[std::size_t(entry.stream)];
+    --stream.chunks_;
+    stream.bytes_ -= entry.size;
+    if (riffCount_ == 1) --stream.firstRiffChunks_;
+    end_ = entry.offset;
+    Checkpoint();
+    Truncate(end_);
+}
+
+// A part that a failed write left without chunks goes again.
+void File::DropEmptyPart() {
+    riffOpen_ = false;
+    --riffCount_;
+    end_ = riffStart_;
+    Truncate(end_);
 }
 
 void File::EndRiff(bool lastRiff) {
     if (!riffOpen_) return;
+    const bool first = riffCount_ == 1;
+    PartIndexes indexes;
+    for (;;) {
+        // A failed write makes this part the last one, so a file that
+        // failed in its first part stays a plain single RIFF.
+        const bool openDml = riffCount_ > 1 || (!lastRiff && !failed_);
+        try {
+            indexes = BuildIndexes(openDml, first);
+        } catch (const std::bad_alloc&) {
+            indexes = PartIndexes{};
+            failed_ = true;
+            break;
+        }
+        if (WriteAt(DiskWrite::kIndexes, end_, indexes.bytes.data(), indexes.bytes.size())) break;
+        // The indexes do not fit behind the last chunk: cut off what did
+        // reach the disk and make room by giving up chunks.
+        failed_ = true;
+        Truncate(end_);
+        if (riffIndex_.empty()) {
+            indexes = PartIndexes{};
+            break;
+        }
+        DropLastChunk();
+    }
+    for (auto& stream : streams_) {
+        if (indexes.standardAt.empty()) break;
+        const auto [at, size] = indexes.standardAt[std::size_t(stream->index_)];
+        if (size == 0) continue;
+        const uint64_t ticks = uint64_t(stream->length()) - stream->ticksAtRiffStart_;
+        stream->superIndex_.push_back(
+            {end_ + at, size, uint32_t(std::min<uint64_t>(ticks, 0xFFFFFFFFu))});
+    }
+    const uint64_t moviEnd = end_ + indexes.idx1At;
+    if (indexes.bytes.size() > indexes.idx1At) idx1Written_ = true;
+    end_ += indexes.bytes.size();
     riffOpen_ = false;
-    const bool openDml = riffCount_ > 1 || !lastRiff;
-    // An index that cannot be appended (the disk or a size limit stops it)
-    // is cut off again so the file ends with whole chunks.
-    const uint64_t beforeIndex = end_;
-    if (openDml && !WriteStandardIndexes()) {
-        end_ = beforeIndex;
-        if (::ftruncate(fd_, off_t(end_)) != 0) { /* the sizes below still describe end_ */ }
-    }
-    const uint64_t moviEnd = end_;
-    if (riffCount_ == 1 && !WriteIdx1()) {
-        end_ = moviEnd;
-        if (::ftruncate(fd_, off_t(end_)) != 0) { /* as above */ }
-    }
     closedRiffs_.push_back({riffStart_, moviListStart_, moviEnd});
-    uint8_t size[4];
-    StoreLe32(size, uint32_t(moviEnd - moviListStart_ - 8));
-    WriteAt(moviListStart_ + 4, size, 4);
-    if (riffStart_ != 0) {
-        StoreLe32(size, uint32_t(end_ - riffStart_ - 8));
-        WriteAt(riffStart_ + 4, size, 4);
-    }
-    if (closedRiffs_.size() == 1) firstRiffEnd_ = end_;
+    // An AVIX part ends with its movi list; the first part's RIFF size,
+    // which also covers idx1, is in the header.
+    WritePartSizes(closedRiffs_.back());
+    if (first) firstRiffEnd_ = end_;
     riffIndex_.clear();
 }
 
+// The header as the file stands: the parts on disk, the chunks counted so
+// far, the super index entries of the finished parts.
 void File::WriteHeader() {
-    const bool openDml = closedRiffs_.size() > 1;
+    const bool openDml = riffCount_ > 1;
     const Stream* video = nullptr;
     for (const auto& stream : streams_)
         if (stream->info_.fccType == Fcc("vids")) {
@@ -368,7 +455,7 @@ void File::WriteHeader() {
 
     Bytes h;
     h.Fcc(Fcc("RIFF"));
-    h.U32(uint32_t(firstRiffEnd_ - 8));
+    h.U32(uint32_t((closedRiffs_.empty() ? end_ : firstRiffEnd_) - 8));
     h.Fcc(Fcc("AVI "));
     const std::size_t hdrl = h.Open(Fcc("LIST"));
     h.Fcc(Fcc("hdrl"));
@@ -464,15 +551,24 @@ void File::WriteHeader() {
     const std::size_t filler = h.Open(Fcc("JUNK"));
     h.Zeros(std::size_t(moviStart_ - h.data.size()));
     h.Close(filler);
-    WriteAt(0, h.data.data(), h.data.size());
+    // Page by page from the back: a process killed during the write (the
+    // kernel stops between pages) leaves no count in front of entries that
+    // are not there yet, and every count one of two checkpoints wrote.
+    constexpr std::size_t kPage = 4096;
+    for (std::size_t at = (h.data.size() - 1) / kPage * kPage;; at -= kPage) {
+        if (!WriteAt(DiskWrite::kHeader, at, &h.data[at], std::min(kPage, h.data.size() - at))) {
+            failed_ = true;
+            break;
+        }
+        if (at == 0) break;
+    }
 }
 
 void File::Complete() {
     if (!layoutFrozen_) FreezeHeaderLayout();
-    if (failed_) {
-        // Drop whatever part of a chunk reached the disk before the failure.
-        if (::ftruncate(fd_, off_t(end_)) != 0) { /* end_ is what the sizes describe */ }
-    }
+    // Drop whatever part of a chunk reached the disk before a failure.
+    if (failed_) Truncate(end_);
+    if (riffOpen_ && riffIndex_.empty() && riffCount_ > 1) DropEmptyPart();
     EndRiff(true);
     WriteHeader();
     ::close(fd_);

@@ -165,7 +165,7 @@ TEST(AviWriter, CreateFailsInAMissingFolder) {
 TEST(AviWriter, OpenDmlPartsCarryStandardAndSuperIndexes) {
     ScratchFolder dir;
     constexpr uint64_t kSplit = 16384;  // the first RIFF's header takes ~10 KiB
-    File* file = File::Create((dir / "e.avi").string(), kSplit);
+    File* file = File::Create((dir / "e.avi").string(), FileOptions{kSplit});
     Stream* video = file->CreateStream(VideoInfo());
     Stream* audio = file->CreateStream(AudioInfo());
     video->SetFormat(0, kFormat, sizeof kFormat);

@@ -175,7 +175,7 @@ bool WriteMovie(Movie& movie, const std::filesystem::path& path, const PluginSlo
     params.suppressAudio = !movie.audio;
     const std::u16string name = path.u16string();
     void* handle = slots ? slots->Create(name.c_str(), &params)
-                         : Create(name.c_str(), &params, riffSplit);
+                         : Create(name.c_str(), &params, avi::FileOptions{riffSplit});
     if (!handle) return false;
     auto writeVideo = [&](const void* data, int32_t bytes) {
         return slots ? slots->WriteVideo(handle, data, bytes, 0)
