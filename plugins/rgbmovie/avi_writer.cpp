@@ -310,22 +310,33 @@ bool File::CheckpointDue() const {
            StreamTime() - checkpointTime_ >= kCheckpointSeconds;
 }
 
+// Sizes grow from the outside in and shrink from the inside out, so at
+// no moment does a list run past the list that holds it.
 void File::Checkpoint() {
-    if (riffOpen_)
-        WritePartSizes({riffStart_, moviListStart_, end_});
+    const bool shrinking = riffOpen_ && end_ < declaredEnd_;
+    if (riffOpen_ && !shrinking) {
+        WriteRiffSize(riffStart_, end_);
+        WriteMoviSize(moviListStart_, end_);
+    }
+    if (shrinking) WriteMoviSize(moviListStart_, end_);
     WriteHeader();
+    if (shrinking && riffStart_ != 0) WriteRiffSize(riffStart_, end_);
+    declaredEnd_ = end_;
     checkpointTime_ = StreamTime();
     bytesSinceCheckpoint_ = 0;
 }
 
-void File::WritePartSizes(const RiffSpan& part) {
+// The first RIFF's size sits in the header, at offset 4.
+void File::WriteRiffSize(uint64_t riffStart, uint64_t end) {
     uint8_t size[4];
-    StoreLe32(size, uint32_t(part.end - part.moviListStart - 8));
-    WriteAt(DiskWrite::kPartSizes, part.moviListStart + 4, size, 4);
-    if (part.riffStart != 0) {
-        StoreLe32(size, uint32_t(part.end - part.riffStart - 8));
-        WriteAt(DiskWrite::kPartSizes, part.riffStart + 4, size, 4);
-    }
+    StoreLe32(size, uint32_t(end - riffStart - 8));
+    WriteAt(DiskWrite::kPartSizes, riffStart + 4, size, 4);
+}
+
+void File::WriteMoviSize(uint64_t moviListStart, uint64_t end) {
+    uint8_t size[4];
+    StoreLe32(size, uint32_t(end - moviListStart - 8));
+    WriteAt(DiskWrite::kPartSizes, moviListStart + 4, size, 4);
 }
 
 // The indexes that end the current part: one ix## per stream that has
@@ -435,9 +446,8 @@ void File::EndRiff(bool lastRiff) {
     end_ += indexes.bytes.size();
     riffOpen_ = false;
     closedRiffs_.push_back({riffStart_, moviListStart_, moviEnd});
-    // An AVIX part ends with its movi list; the first part's RIFF size,
-    // which also covers idx1, is in the header.
-    WritePartSizes(closedRiffs_.back());
+    WriteRiffSize(riffStart_, end_);
+    WriteMoviSize(moviListStart_, moviEnd);
     if (first) firstRiffEnd_ = end_;
     riffIndex_.clear();
 }

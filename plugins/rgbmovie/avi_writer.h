@@ -167,7 +167,8 @@ private:
     PartIndexes BuildIndexes(bool standardIndexes, bool idx1) const;
     void DropLastChunk();
     void DropEmptyPart();
-    void WritePartSizes(const RiffSpan& part);
+    void WriteRiffSize(uint64_t riffStart, uint64_t end);
+    void WriteMoviSize(uint64_t moviListStart, uint64_t end);
     bool CheckpointDue() const;
     double StreamTime() const;
     void Checkpoint();
@@ -200,6 +201,7 @@ private:
     uint64_t firstRiffEnd_ = 0;  // end of RIFF 'AVI '
     double checkpointTime_ = 0;  // stream time the header on disk describes
     uint64_t bytesSinceCheckpoint_ = 0;
+    uint64_t declaredEnd_ = 0;  // end of the open part as its sizes on disk say
 };
 
 // Drops one reference; the last one completes and closes the file.
