@@ -1,9 +1,5 @@
 #include "avi_writer.h"
 
-#include <fcntl.h>
-#include <sys/uio.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -11,9 +7,8 @@
 #include <limits>
 #include <new>
 
+#include "file_output.h"
 #include "media_formats.h"
-
-static_assert(sizeof(off_t) == 8, "files pass 4 GiB: build with 64-bit file offsets");
 
 namespace quellory::avi {
 
@@ -123,20 +118,18 @@ bool Stream::Write(int64_t start, int32_t /*samples*/, const void* data, int32_t
 
 // ------------------------------------------------------------------ File
 
-File::File(int fd, const FileOptions& options) : fd_(fd), options_(options) {
+File::File(OutputHandle fd, const FileOptions& options) : fd_(fd), options_(options) {
     options_.riffSplit = std::max<uint64_t>(options_.riffSplit, 1);
 }
 
-File::~File() {
-    if (fd_ >= 0) ::close(fd_);
-}
+File::~File() { CloseOutputFile(fd_); }
 
 File* File::Create(const std::string& path, const FileOptions& options) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return nullptr;
+    const OutputHandle fd = CreateOutputFile(path);
+    if (fd == kNoOutput) return nullptr;
     auto* file = new (std::nothrow) File(fd, options);
     if (!file) {
-        ::close(fd);
+        CloseOutputFile(fd);
         errno = ENOMEM;
     }
     return file;
@@ -165,31 +158,8 @@ uint32_t File::ChunkId(const Stream& stream) const {
 
 bool File::WriteAt(DiskWrite what, uint64_t offset, const void* a, std::size_t aBytes, const void* b,
                    std::size_t bBytes, const void* c, std::size_t cBytes) {
-    iovec parts[3] = {{const_cast<void*>(a), aBytes},
-                      {const_cast<void*>(b), bBytes},
-                      {const_cast<void*>(c), cBytes}};
-    int first = 0;
-    while (first < 3) {
-        if (parts[first].iov_len == 0) {
-            ++first;
-            continue;
-        }
-        const ssize_t done = ::pwritev(fd_, parts + first, 3 - first, off_t(offset));
-        if (done < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        if (done == 0) return false;
-        offset += uint64_t(done);
-        std::size_t left = std::size_t(done);
-        while (left > 0) {
-            const std::size_t take = std::min(left, parts[first].iov_len);
-            parts[first].iov_base = static_cast<uint8_t*>(parts[first].iov_base) + take;
-            parts[first].iov_len -= take;
-            left -= take;
-            if (parts[first].iov_len == 0) ++first;
-        }
-    }
+    const OutputPiece parts[3] = {{a, aBytes}, {b, bBytes}, {c, cBytes}};
+    if (!WriteOutputAt(fd_, offset, parts, 3)) return false;
     if (options_.afterWrite) options_.afterWrite(options_.afterWriteContext, what);
     return true;
 }
@@ -197,7 +167,7 @@ bool File::WriteAt(DiskWrite what, uint64_t offset, const void* a, std::size_t a
 void File::Truncate(uint64_t size) {
     // Only ever cuts off bytes no size field describes; if it fails they
     // stay behind the last chunk, where readers ignore them.
-    if (::ftruncate(fd_, off_t(size)) != 0) return;
+    if (!TruncateOutputFile(fd_, size)) return;
 }
 
 std::size_t File::ReservedHeaderBytes() const {
@@ -581,8 +551,8 @@ void File::Complete() {
     if (riffOpen_ && riffIndex_.empty() && riffCount_ > 1) DropEmptyPart();
     EndRiff(true);
     WriteHeader();
-    ::close(fd_);
-    fd_ = -1;
+    CloseOutputFile(fd_);
+    fd_ = kNoOutput;
 }
 
 void File::Unref() {

@@ -36,6 +36,8 @@
 #include <string>
 #include <vector>
 
+#include "file_output.h"
+
 namespace quellory::avi {
 
 // A four-character code in text order, e.g. Fcc("vids").
@@ -139,7 +141,7 @@ public:
 
 private:
     friend class Stream;
-    File(int fd, const FileOptions& options);
+    File(OutputHandle fd, const FileOptions& options);
 
     struct IndexEntry {
         uint32_t chunkId;
@@ -182,7 +184,7 @@ private:
     void Truncate(uint64_t size);
     uint32_t ChunkId(const Stream& stream) const;
 
-    int fd_;
+    OutputHandle fd_;
     FileOptions options_;
     int refs_ = 1;
     bool failed_ = false;
