@@ -88,6 +88,10 @@ int64_t Stream::length() const {
     return info_.sampleSize ? int64_t(bytes_ / info_.sampleSize) : int64_t(chunks_);
 }
 
+int64_t Stream::countedLength() const {
+    return info_.sampleSize ? int64_t(countedBytes_ / info_.sampleSize) : int64_t(countedChunks_);
+}
+
 bool Stream::SetFormat(int32_t /*position*/, const void* format, std::size_t bytes) {
     if (released_ || (bytes > 0 && !format)) return false;
     const auto* p = static_cast<const uint8_t*>(format);
@@ -226,7 +230,10 @@ bool File::AppendChunk(Stream& stream, const void* data, uint32_t bytes, uint32_
         EndRiff(false);
         // A part whose indexes the disk refused is the last one.
         if (failed_) return false;
-        if (options_.checkpoints) Checkpoint();
+        // The finished part's super index entries go to disk at once; the
+        // counts stay those of the last checkpoint, which counted streams
+        // in step.
+        if (options_.checkpoints) Checkpoint(false);
         StartMovi(false);
         if (failed_) return false;
     }
@@ -282,7 +289,13 @@ bool File::CheckpointDue() const {
 
 // Sizes grow from the outside in and shrink from the inside out, so at
 // no moment does a list run past the list that holds it.
-void File::Checkpoint() {
+void File::Checkpoint(bool recount) {
+    if (recount)
+        for (auto& stream : streams_) {
+            stream->countedChunks_ = stream->chunks_;
+            stream->countedBytes_ = stream->bytes_;
+            stream->countedFirstRiffChunks_ = stream->firstRiffChunks_;
+        }
     const bool shrinking = riffOpen_ && end_ < declaredEnd_;
     if (riffOpen_ && !shrinking) {
         WriteRiffSize(riffStart_, end_);
@@ -292,6 +305,7 @@ void File::Checkpoint() {
     WriteHeader();
     if (shrinking && riffStart_ != 0) WriteRiffSize(riffStart_, end_);
     declaredEnd_ = end_;
+    if (!recount) return;
     checkpointTime_ = StreamTime();
     bytesSinceCheckpoint_ = 0;
 }
@@ -444,9 +458,9 @@ void File::WriteHeader() {
     uint32_t suggested = 0;
     for (const auto& stream : streams_) {
         const StreamInfo& info = stream->info_;
-        if (info.rate > 0 && stream->length() > 0) {
-            const double seconds = double(stream->length()) * info.scale / info.rate;
-            if (seconds > 0) bytesPerSecond += double(stream->bytes_) / seconds;
+        if (info.rate > 0 && stream->countedLength() > 0) {
+            const double seconds = double(stream->countedLength()) * info.scale / info.rate;
+            if (seconds > 0) bytesPerSecond += double(stream->countedBytes_) / seconds;
         }
         suggested = std::max({suggested, info.suggestedBufferSize, stream->largestChunk_});
     }
@@ -455,7 +469,7 @@ void File::WriteHeader() {
     h.U32(Clamp32(std::ceil(bytesPerSecond)));
     h.U32(0);  // padding granularity
     h.U32(idx1Written_ ? kAvifHasIndex : 0);
-    h.U32(video ? video->firstRiffChunks_ : 0);
+    h.U32(video ? video->countedFirstRiffChunks_ : 0);
     h.U32(0);  // initial frames
     h.U32(uint32_t(streams_.size()));
     h.U32(suggested);
@@ -478,7 +492,7 @@ void File::WriteHeader() {
         h.U32(info.scale);
         h.U32(info.rate);
         h.U32(0);  // start
-        h.U32(uint32_t(std::min<int64_t>(stream->length(), 0xFFFFFFFF)));
+        h.U32(uint32_t(std::min<int64_t>(stream->countedLength(), 0xFFFFFFFF)));
         h.U32(std::max(info.suggestedBufferSize, stream->largestChunk_));
         h.U32(info.quality);
         h.U32(info.sampleSize);
@@ -517,7 +531,7 @@ void File::WriteHeader() {
         const std::size_t odml = h.Open(Fcc("LIST"));
         h.Fcc(Fcc("odml"));
         const std::size_t dmlh = h.Open(Fcc("dmlh"));
-        h.U32(video ? uint32_t(std::min<uint64_t>(video->chunks_, 0xFFFFFFFF)) : 0);
+        h.U32(video ? uint32_t(std::min<uint64_t>(video->countedChunks_, 0xFFFFFFFF)) : 0);
         h.Zeros(kDmlhBytes - 4);
         h.Close(dmlh);
         h.Close(odml);
@@ -550,7 +564,7 @@ void File::Complete() {
     if (failed_) Truncate(end_);
     if (riffOpen_ && riffIndex_.empty() && riffCount_ > 1) DropEmptyPart();
     EndRiff(true);
-    WriteHeader();
+    Checkpoint();  // the final header
     CloseOutputFile(fd_);
     fd_ = kNoOutput;
 }

@@ -111,6 +111,12 @@ private:
     uint64_t bytes_ = 0;
     uint32_t largestChunk_ = 0;
     uint32_t firstRiffChunks_ = 0;
+    // The counts the header on disk carries, from the last checkpoint that
+    // counted the streams.
+    uint64_t countedChunks_ = 0;
+    uint64_t countedBytes_ = 0;
+    uint32_t countedFirstRiffChunks_ = 0;
+    int64_t countedLength() const;
     struct SuperIndexEntry {
         uint64_t offset;
         uint32_t size;
@@ -173,7 +179,10 @@ private:
     void WriteMoviSize(uint64_t moviListStart, uint64_t end);
     bool CheckpointDue() const;
     double StreamTime() const;
-    void Checkpoint();
+    // Brings the header and the open part's sizes up to date. `recount`:
+    // the header counts the chunks written so far; else it keeps the
+    // counts of the last checkpoint and adds only finished parts.
+    void Checkpoint(bool recount = true);
     void WriteHeader();
     void Complete();
     void Unref();
