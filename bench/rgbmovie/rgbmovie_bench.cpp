@@ -4,8 +4,10 @@
 //    1920x1080, in pixels per second;
 //  - IMA ADPCM: our encoder against libavcodec's adpcm_ima_wav on the same
 //    10 s of 22.05 kHz stereo PCM, 1024-byte blocks;
-//  - a whole WriteVideo of 320x240 frames into a file, frames per second.
-// At the end it prints the ratios ours / peer.
+//  - a whole WriteVideo of 320x240 frames into a file, frames per second,
+//    with the header checkpoints that keep a killed file readable and
+//    without them.
+// At the end it prints the ratios ours / peer and the checkpoints' cost.
 //
 // Usage: bench_rgbmovie [--dir=PATH] [benchmark flags]
 #include <unistd.h>
@@ -19,6 +21,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -173,7 +176,7 @@ void BM_ImaLibavcodec(benchmark::State& state) {
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(pcm.size()));
 }
 
-void BM_WriteVideo320x240(benchmark::State& state) {
+void BM_WriteVideo320x240(benchmark::State& state, bool checkpoints) {
     Picture p = MakePicture(320, 240);
     MediaParams params{};
     params.video.width = 320;
@@ -183,7 +186,9 @@ void BM_WriteVideo320x240(benchmark::State& state) {
     const std::u16string path = (g_dir / "rgbmovie-bench.avi").u16string();
     constexpr int kFrames = 300;
     for (auto _ : state) {
-        AviWriter* writer = Create(path.c_str(), &params);
+        quellory::avi::FileOptions options;
+        options.checkpoints = checkpoints;
+        AviWriter* writer = Create(path.c_str(), &params, options);
         for (int i = 0; i < kFrames; ++i) WriteVideo(writer, p.planes.data(), int32_t(p.planes.size()));
         Close(writer);
     }
@@ -197,10 +202,19 @@ class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs)
-            if (run.counters.count("items_per_second"))
-                rates_[run.benchmark_name()] = run.counters.at("items_per_second");
+            if (run.counters.count("items_per_second")) {
+                const double rate = run.counters.at("items_per_second");
+                rates_[run.benchmark_name()] = rate;
+                all_[run.run_name.function_name].push_back(rate);
+            }
         ConsoleReporter::ReportRuns(runs);
     }
+    // Every rate of a benchmark registered more than once, in run order.
+    std::vector<double> All(const std::string& name) const {
+        auto it = all_.find(name);
+        return it == all_.end() ? std::vector<double>{} : it->second;
+    }
+    std::map<std::string, std::vector<double>> all_;
     double Rate(const std::string& name) const {
         auto it = rates_.find(name);
         return it == rates_.end() ? 0 : it->second;
@@ -211,6 +225,41 @@ public:
 void PrintRatio(const RatioReporter& r, const std::string& ours, const std::string& peer) {
     const double a = r.Rate(ours), b = r.Rate(peer);
     if (a > 0 && b > 0) std::printf("  %-28s / %-28s %6.2f\n", ours.c_str(), peer.c_str(), a / b);
+}
+
+// The same 300 frames with the header kept up to date on disk (at least
+// once per second of stream time) and with the header written only at
+// Close, run in alternation: the median of the ratios of neighbouring
+// runs is what drift in a shared machine's speed disturbs least.
+constexpr int kWriteVideoRepetitions = 9;
+const char* const kWithCheckpoints = "write_video/320x240";
+const char* const kWithoutCheckpoints = "write_video/320x240/without_checkpoints";
+
+void RegisterWriteVideoBenchmarks() {
+    for (int i = 0; i < kWriteVideoRepetitions; ++i)
+        for (const bool checkpoints : {true, false})
+            benchmark::RegisterBenchmark(checkpoints ? kWithCheckpoints : kWithoutCheckpoints,
+                                         BM_WriteVideo320x240, checkpoints)
+                ->Unit(benchmark::kMillisecond)
+                ->MinTime(0.2)
+                ->UseRealTime();
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+void PrintCheckpointCost(const RatioReporter& r) {
+    const auto with = r.All(kWithCheckpoints), without = r.All(kWithoutCheckpoints);
+    if (with.empty() || with.size() != without.size()) return;
+    std::vector<double> ratios;
+    for (std::size_t i = 0; i < with.size(); ++i) ratios.push_back(with[i] / without[i]);
+    const double ratio = Median(ratios);
+    std::printf("WriteVideo 320x240, frames per second, with / without header checkpoints (median of %zu pairs):\n",
+                ratios.size());
+    std::printf("  %.0f / %.0f   %6.4f   (cost %.2f %%)\n", Median(with), Median(without), ratio,
+                100 * (1 - ratio));
 }
 
 }  // namespace
@@ -235,9 +284,7 @@ int main(int argc, char** argv) {
     }
     benchmark::RegisterBenchmark("ima/ours", BM_ImaOurs)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("ima/libavcodec", BM_ImaLibavcodec)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("write_video/320x240", BM_WriteVideo320x240)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime();
+    RegisterWriteVideoBenchmarks();
 
     int n = int(rest.size());
     benchmark::Initialize(&n, rest.data());
@@ -253,5 +300,6 @@ int main(int argc, char** argv) {
     }
     std::printf("IMA ADPCM encoding, samples per second, ours / peer:\n");
     PrintRatio(reporter, "ima/ours", "ima/libavcodec");
+    PrintCheckpointCost(reporter);
     return 0;
 }
