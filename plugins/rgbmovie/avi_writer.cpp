@@ -192,7 +192,7 @@ void File::FreezeHeaderLayout() {
     firstRiffEnd_ = moviStart_;
     StartMovi(true);
     // From the first chunk on the file on disk is one a reader opens.
-    if (!failed_ && options_.checkpoints) Checkpoint();
+    if (!failed_ && options_.checkpoints) Checkpoint(Counts::kAll);
 }
 
 void File::StartMovi(bool firstRiff) {
@@ -233,7 +233,7 @@ bool File::AppendChunk(Stream& stream, const void* data, uint32_t bytes, uint32_
         // The finished part's super index entries go to disk at once; the
         // counts stay those of the last checkpoint, which counted streams
         // in step.
-        if (options_.checkpoints) Checkpoint(false);
+        if (options_.checkpoints) Checkpoint(Counts::kAsBefore);
         StartMovi(false);
         if (failed_) return false;
     }
@@ -259,7 +259,7 @@ bool File::AppendChunk(Stream& stream, const void* data, uint32_t bytes, uint32_
     stream.bytes_ += bytes;
     stream.largestChunk_ = std::max(stream.largestChunk_, bytes);
     if (riffCount_ == 1) ++stream.firstRiffChunks_;
-    if (options_.checkpoints && CheckpointDue()) Checkpoint();
+    if (options_.checkpoints && CheckpointDue()) Checkpoint(Counts::kInStep);
     return true;
 }
 
@@ -289,12 +289,25 @@ bool File::CheckpointDue() const {
 
 // Sizes grow from the outside in and shrink from the inside out, so at
 // no moment does a list run past the list that holds it.
-void File::Checkpoint(bool recount) {
-    if (recount)
+void File::Checkpoint(Counts counts) {
+    const double time = StreamTime();
+    if (counts != Counts::kAsBefore)
         for (auto& stream : streams_) {
             stream->countedChunks_ = stream->chunks_;
             stream->countedBytes_ = stream->bytes_;
             stream->countedFirstRiffChunks_ = stream->firstRiffChunks_;
+            if (counts != Counts::kInStep || stream->info_.rate == 0) continue;
+            // A stream ahead of the others is counted to the nearest unit
+            // of the common time, so the lengths agree within half a unit.
+            const auto units = int64_t(std::llround(time * stream->info_.rate / stream->info_.scale));
+            if (units >= stream->length()) continue;
+            if (stream->info_.sampleSize) {
+                stream->countedBytes_ = uint64_t(units) * stream->info_.sampleSize;
+            } else {
+                stream->countedChunks_ = uint64_t(units);
+                stream->countedFirstRiffChunks_ =
+                    uint32_t(std::min<uint64_t>(stream->countedFirstRiffChunks_, uint64_t(units)));
+            }
         }
     const bool shrinking = riffOpen_ && end_ < declaredEnd_;
     if (riffOpen_ && !shrinking) {
@@ -305,8 +318,8 @@ void File::Checkpoint(bool recount) {
     WriteHeader();
     if (shrinking && riffStart_ != 0) WriteRiffSize(riffStart_, end_);
     declaredEnd_ = end_;
-    if (!recount) return;
-    checkpointTime_ = StreamTime();
+    if (counts == Counts::kAsBefore) return;
+    checkpointTime_ = time;
     bytesSinceCheckpoint_ = 0;
 }
 
@@ -379,7 +392,7 @@ void File::DropLastChunk() {
     stream.bytes_ -= entry.size;
     if (riffCount_ == 1) --stream.firstRiffChunks_;
     end_ = entry.offset;
-    Checkpoint();
+    Checkpoint(Counts::kAll);
     Truncate(end_);
 }
 
@@ -564,7 +577,7 @@ void File::Complete() {
     if (failed_) Truncate(end_);
     if (riffOpen_ && riffIndex_.empty() && riffCount_ > 1) DropEmptyPart();
     EndRiff(true);
-    Checkpoint();  // the final header
+    Checkpoint(Counts::kAll);  // the final header
     CloseOutputFile(fd_);
     fd_ = kNoOutput;
 }

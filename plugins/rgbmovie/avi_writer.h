@@ -179,10 +179,14 @@ private:
     void WriteMoviSize(uint64_t moviListStart, uint64_t end);
     bool CheckpointDue() const;
     double StreamTime() const;
-    // Brings the header and the open part's sizes up to date. `recount`:
-    // the header counts the chunks written so far; else it keeps the
-    // counts of the last checkpoint and adds only finished parts.
-    void Checkpoint(bool recount = true);
+    // Brings the header and the open part's sizes up to date, with counts
+    // as `counts` says.
+    enum class Counts {
+        kAll,      // every chunk written so far
+        kInStep,   // the running streams up to the time they all reached
+        kAsBefore  // those of the last checkpoint (only finished parts are new)
+    };
+    void Checkpoint(Counts counts);
     void WriteHeader();
     void Complete();
     void Unref();

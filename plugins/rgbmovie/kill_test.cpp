@@ -138,11 +138,10 @@ void ExpectReadableAfterKill(const KillCase& c, ScratchFolder& dir, const std::f
     EXPECT_EQ(audio.errors, "");
     EXPECT_GE(audio.output.size() / 4, std::size_t(checkpointBlocks) * 1017);
     if (!c.headerMayBeTorn) {
-        // The checkpoint counts the streams in step: the writer holds back
-        // less than 4096 bytes of PCM, one block (1017 samples) and a few.
+        // The checkpoint counts the streams in step.
         const double videoSeconds = checkpointFrames / kFps;
         const double audioSeconds = checkpointBlocks * 1017 / 22050.0;
-        EXPECT_NEAR(audioSeconds, videoSeconds, 1024 / 22050.0);
+        EXPECT_NEAR(audioSeconds, videoSeconds, 1017 / 22050.0) << "more than one IMA block apart";
     }
 
     const auto videoOut = dir / "gst-video.raw", audioOut = dir / "gst-audio.raw";
