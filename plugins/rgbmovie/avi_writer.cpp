@@ -396,7 +396,6 @@ void File::DropLastChunk() {
     Truncate(end_);
 }
 
-// A part that a failed write left without chunks goes again.
 void File::DropEmptyPart() {
     riffOpen_ = false;
     --riffCount_;
@@ -407,6 +406,11 @@ void File::DropEmptyPart() {
 void File::EndRiff(bool lastRiff) {
     if (!riffOpen_) return;
     const bool first = riffCount_ == 1;
+    // A part that a failed write left without chunks goes again.
+    if (riffIndex_.empty() && !first) {
+        DropEmptyPart();
+        return;
+    }
     PartIndexes indexes;
     for (;;) {
         // A failed write makes this part the last one, so a file that
@@ -425,6 +429,10 @@ void File::EndRiff(bool lastRiff) {
         failed_ = true;
         Truncate(end_);
         if (riffIndex_.empty()) {
+            if (!first) {
+                DropEmptyPart();
+                return;
+            }
             indexes = PartIndexes{};
             break;
         }
@@ -575,7 +583,6 @@ void File::Complete() {
     if (!layoutFrozen_) FreezeHeaderLayout();
     // Drop whatever part of a chunk reached the disk before a failure.
     if (failed_) Truncate(end_);
-    if (riffOpen_ && riffIndex_.empty() && riffCount_ > 1) DropEmptyPart();
     EndRiff(true);
     Checkpoint(Counts::kAll);  // the final header
     CloseOutputFile(fd_);
