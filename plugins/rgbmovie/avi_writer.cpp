@@ -215,6 +215,7 @@ void File::StartMovi(bool firstRiff) {
         return;
     }
     end_ += bytes;
+    declaredEnd_ = end_;
     ++riffCount_;
     riffOpen_ = true;
     for (auto& stream : streams_) stream->ticksAtRiffStart_ = uint64_t(stream->length());
