@@ -111,17 +111,22 @@ TEST_F(ConvhostKilled, Ac3KeepsItsWholeFrames) {
 
     const auto bytes = ReadFileBytes(output);
     ASSERT_GE(bytes.size(), 64u << 10);
-    // Walk the sync frames by their own frame size code.
+    // Walk the sync frames by their own sample rate and frame size codes.
+    static const int kWords[3][38] = {
+        {64, 64, 80, 80, 96, 96, 112, 112, 128, 128, 160, 160, 192, 192, 224, 224, 256, 256, 320,
+         320, 384, 384, 448, 448, 512, 512, 640, 640, 768, 768, 896, 896, 1024, 1024, 1152, 1152, 1280, 1280},
+        {69, 70, 87, 88, 104, 105, 121, 122, 139, 140, 174, 175, 208, 209, 243, 244, 278, 279, 348,
+         349, 417, 418, 487, 488, 557, 558, 696, 697, 835, 836, 975, 976, 1114, 1115, 1253, 1254, 1393, 1394},
+        {96, 96, 120, 120, 144, 144, 168, 168, 192, 192, 240, 240, 288, 288, 336, 336, 384, 384, 480,
+         480, 576, 576, 672, 672, 768, 768, 960, 960, 1152, 1152, 1344, 1344, 1536, 1536, 1728, 1728, 1920, 1920}};
     std::size_t at = 0, frames = 0;
     while (at + 5 <= bytes.size()) {
-        ASSERT_EQ(bytes[at], 0x0B);
-        ASSERT_EQ(bytes[at + 1], 0x77);
+        ASSERT_EQ(bytes[at], 0x0B) << "at " << at;
+        ASSERT_EQ(bytes[at + 1], 0x77) << "at " << at;
         const int fscod = bytes[at + 4] >> 6, frmsizecod = bytes[at + 4] & 0x3F;
-        ASSERT_EQ(fscod, 2) << "32 kHz";
-        static const int kWords32k[] = {96, 96, 120, 120, 144, 144, 168, 168, 192, 192, 240, 240, 288, 288,
-                                        336, 336, 384, 384, 480, 480, 576, 576, 672, 672, 768, 768, 960, 960,
-                                        1152, 1152, 1344, 1344, 1536, 1536, 1728, 1728, 1920, 1920};
-        const std::size_t frameBytes = 2 * std::size_t(kWords32k[frmsizecod]);
+        ASSERT_LT(fscod, 3);
+        ASSERT_LT(frmsizecod, 38);
+        const std::size_t frameBytes = 2 * std::size_t(kWords[fscod][frmsizecod]);
         if (at + frameBytes > bytes.size()) break;  // the frame the kill cut off
         at += frameBytes;
         ++frames;
