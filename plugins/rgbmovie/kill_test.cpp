@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <csignal>
 #include <cstring>
 
@@ -20,7 +21,9 @@ using namespace testing;
 
 constexpr int kWidth = 160, kHeight = 120;
 constexpr double kFps = 15;
-constexpr int kMaxFrames = 600;  // the child never gets this far
+// The child never gets this far: even a test process that gets no CPU
+// for a while kills it long before.
+constexpr int kMaxFrames = 20000;
 constexpr std::size_t kFrameBytes = 2 * std::size_t(kWidth) * kHeight;
 
 struct KillCase {
@@ -50,7 +53,6 @@ struct SelfKill {
 // The child's whole life: a host feeding a frame, then its sound, until it
 // is killed. Reports each finished frame as one byte on `progress`.
 [[noreturn]] void WriteUntilKilled(const KillCase& c, const std::filesystem::path& path, int progress) {
-    const std::vector<int16_t> pcm = SweepWithNoise(22050, 2, kMaxFrames / kFps, 0.8);
     MediaParams params = AdjustedParams(kWidth, kHeight, kFps, 22050, 2);
     const std::u16string name = path.u16string();
     SelfKill selfKill{c.killAfter, c.killAfterNth};
@@ -63,17 +65,21 @@ struct SelfKill {
     const PluginSlots slots = c.throughPluginSlots ? LoadPluginSlots(RGBMOVIE_PLUGIN_PATH) : PluginSlots{};
     void* handle = c.throughPluginSlots ? slots.Create(name.c_str(), &params) : Create(name.c_str(), &params, options);
     if (!handle) ::_exit(2);
-    std::size_t fed = 0;
+    int64_t fed = 0;  // sample frames
+    std::vector<int16_t> pcm;
     for (int i = 0; i < kMaxFrames; ++i) {
         const auto picture = TestPicture(kWidth, kHeight, i);
-        const std::size_t until = std::size_t(double(i + 1) / kMaxFrames * double(pcm.size())) & ~std::size_t(1);
-        const auto bytes = int32_t(2 * (until - fed));
+        // The sound of this frame's duration: a plain saw, made as it goes.
+        const auto until = int64_t(std::llround((i + 1) * 22050 / kFps));
+        pcm.clear();
+        for (int64_t n = fed; n < until; ++n) pcm.insert(pcm.end(), 2, int16_t(n % 2000 * 16 - 16000));
+        const auto bytes = int32_t(2 * pcm.size());
         if (c.throughPluginSlots) {
             slots.WriteVideo(handle, picture.data(), int32_t(picture.size()), 0);
-            slots.WriteAudio(handle, &pcm[fed], bytes, 0);
+            slots.WriteAudio(handle, pcm.data(), bytes, 0);
         } else {
             WriteVideo(static_cast<AviWriter*>(handle), picture.data(), int32_t(picture.size()));
-            WriteAudio(static_cast<AviWriter*>(handle), &pcm[fed], bytes);
+            WriteAudio(static_cast<AviWriter*>(handle), pcm.data(), bytes);
         }
         fed = until;
         const char done = 1;
