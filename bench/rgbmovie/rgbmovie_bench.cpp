@@ -176,7 +176,7 @@ void BM_ImaLibavcodec(benchmark::State& state) {
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(pcm.size()));
 }
 
-void BM_WriteVideo320x240(benchmark::State& state, bool checkpoints) {
+void BM_WriteVideo320x240(benchmark::State& state, bool checkpoints, double checkpointSeconds) {
     Picture p = MakePicture(320, 240);
     MediaParams params{};
     params.video.width = 320;
@@ -188,6 +188,7 @@ void BM_WriteVideo320x240(benchmark::State& state, bool checkpoints) {
     for (auto _ : state) {
         quellory::avi::FileOptions options;
         options.checkpoints = checkpoints;
+        options.checkpointSeconds = checkpointSeconds;
         AviWriter* writer = Create(path.c_str(), &params, options);
         for (int i = 0; i < kFrames; ++i) WriteVideo(writer, p.planes.data(), int32_t(p.planes.size()));
         Close(writer);
@@ -228,21 +229,28 @@ void PrintRatio(const RatioReporter& r, const std::string& ours, const std::stri
 }
 
 // The same 300 frames with the header kept up to date on disk (at least
-// once per second of stream time) and with the header written only at
-// Close, run in alternation: the median of the ratios of neighbouring
-// runs is what drift in a shared machine's speed disturbs least.
+// once per second of stream time), with the header written only at Close,
+// and with a checkpoint after every frame, run in alternation: the median
+// of the ratios of neighbouring runs is what drift in a shared machine's
+// speed disturbs least. The cost of one checkpoint a second is small
+// beside that noise, so it is also worked out from the cost of one a frame.
 constexpr int kWriteVideoRepetitions = 9;
 const char* const kWithCheckpoints = "write_video/320x240";
 const char* const kWithoutCheckpoints = "write_video/320x240/without_checkpoints";
+const char* const kEveryFrame = "write_video/320x240/checkpoint_every_frame";
 
 void RegisterWriteVideoBenchmarks() {
-    for (int i = 0; i < kWriteVideoRepetitions; ++i)
-        for (const bool checkpoints : {true, false})
-            benchmark::RegisterBenchmark(checkpoints ? kWithCheckpoints : kWithoutCheckpoints,
-                                         BM_WriteVideo320x240, checkpoints)
-                ->Unit(benchmark::kMillisecond)
-                ->MinTime(0.2)
-                ->UseRealTime();
+    const auto add = [](const char* name, bool checkpoints, double seconds) {
+        benchmark::RegisterBenchmark(name, BM_WriteVideo320x240, checkpoints, seconds)
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(0.2)
+            ->UseRealTime();
+    };
+    for (int i = 0; i < kWriteVideoRepetitions; ++i) {
+        add(kWithCheckpoints, true, quellory::avi::kCheckpointSeconds);
+        add(kWithoutCheckpoints, false, 0);
+        add(kEveryFrame, true, 0);
+    }
 }
 
 double Median(std::vector<double> values) {
@@ -250,16 +258,25 @@ double Median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
-void PrintCheckpointCost(const RatioReporter& r) {
-    const auto with = r.All(kWithCheckpoints), without = r.All(kWithoutCheckpoints);
-    if (with.empty() || with.size() != without.size()) return;
+// The median ratio of neighbouring runs of two benchmarks.
+double MedianRatio(const std::vector<double>& a, const std::vector<double>& b) {
     std::vector<double> ratios;
-    for (std::size_t i = 0; i < with.size(); ++i) ratios.push_back(with[i] / without[i]);
-    const double ratio = Median(ratios);
-    std::printf("WriteVideo 320x240, frames per second, with / without header checkpoints (median of %zu pairs):\n",
-                ratios.size());
-    std::printf("  %.0f / %.0f   %6.4f   (cost %.2f %%)\n", Median(with), Median(without), ratio,
-                100 * (1 - ratio));
+    for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i) ratios.push_back(a[i] / b[i]);
+    return Median(ratios);
+}
+
+void PrintCheckpointCost(const RatioReporter& r) {
+    const auto with = r.All(kWithCheckpoints), without = r.All(kWithoutCheckpoints), every = r.All(kEveryFrame);
+    if (with.empty() || without.empty() || every.empty()) return;
+    const double ratio = MedianRatio(with, without), everyRatio = MedianRatio(every, without);
+    std::printf("WriteVideo 320x240 at 15 fps, frames per second (median of %zu alternating runs):\n", with.size());
+    std::printf("  with checkpoints %.0f, without %.0f, a checkpoint after every frame %.0f\n", Median(with),
+                Median(without), Median(every));
+    std::printf("  with / without checkpoints            %6.4f   (cost %.2f %%)\n", ratio, 100 * (1 - ratio));
+    // One checkpoint per frame adds (1 / everyRatio - 1) of a frame's time;
+    // one a second adds a fifteenth of that.
+    std::printf("  one a second, from one every frame     %6.4f   (cost %.2f %%)\n",
+                1 / (1 + (1 / everyRatio - 1) / 15), 100 * (1 / everyRatio - 1) / 15);
 }
 
 }  // namespace

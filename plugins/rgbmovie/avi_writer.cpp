@@ -285,7 +285,7 @@ double File::StreamTime() const {
 
 bool File::CheckpointDue() const {
     return bytesSinceCheckpoint_ >= kCheckpointBytes ||
-           StreamTime() - checkpointTime_ >= kCheckpointSeconds;
+           StreamTime() - checkpointTime_ >= options_.checkpointSeconds;
 }
 
 // Sizes grow from the outside in and shrink from the inside out, so at

@@ -60,6 +60,8 @@ struct FileOptions {
     // Keep the header on disk up to date while writing. Without, the
     // header is written only when the file completes (for comparisons).
     bool checkpoints = true;
+    // Stream time between two checkpoints (0: after every chunk).
+    double checkpointSeconds = kCheckpointSeconds;
     // Called after every write that reached the disk, so a test can stop
     // the process at any point of the file's life.
     void (*afterWrite)(void* context, DiskWrite what) = nullptr;
