@@ -264,34 +264,34 @@ bool File::AppendChunk(Stream& stream, const void* data, uint32_t bytes, uint32_
     return true;
 }
 
-// The time up to which the file holds its streams: the end of the stream
-// furthest behind, so that a checkpoint of an interleaved file counts
-// streams that are in step. A stream more than a checkpoint interval
-// behind the others (one that ended, or a writer that does not
-// interleave) does not hold the checkpoints back.
-double File::StreamTime() const {
+// How far the streams have got: the end of the one furthest ahead, and
+// the time up to which all running streams are written (the end of the
+// one furthest behind, leaving out a stream more than a checkpoint
+// interval behind, one that ended or that the writer does not interleave).
+File::StreamTimes File::Times() const {
     const auto end = [](const Stream& stream) {
         return double(stream.length()) * stream.info_.scale / stream.info_.rate;
     };
     const auto counts = [](const Stream& stream) { return stream.chunks_ > 0 && stream.info_.rate > 0; };
-    double lead = 0;
+    StreamTimes times;
     for (const auto& stream : streams_)
-        if (counts(*stream)) lead = std::max(lead, end(*stream));
-    double time = lead;
+        if (counts(*stream)) times.lead = std::max(times.lead, end(*stream));
+    times.inStep = times.lead;
     for (const auto& stream : streams_)
-        if (counts(*stream) && end(*stream) >= lead - kCheckpointSeconds) time = std::min(time, end(*stream));
-    return time;
+        if (counts(*stream) && end(*stream) >= times.lead - kCheckpointSeconds)
+            times.inStep = std::min(times.inStep, end(*stream));
+    return times;
 }
 
 bool File::CheckpointDue() const {
     return bytesSinceCheckpoint_ >= kCheckpointBytes ||
-           StreamTime() - checkpointTime_ >= options_.checkpointSeconds;
+           Times().lead - checkpointTime_ >= options_.checkpointSeconds;
 }
 
 // Sizes grow from the outside in and shrink from the inside out, so at
 // no moment does a list run past the list that holds it.
 void File::Checkpoint(Counts counts) {
-    const double time = StreamTime();
+    const StreamTimes times = Times();
     if (counts != Counts::kAsBefore)
         for (auto& stream : streams_) {
             stream->countedChunks_ = stream->chunks_;
@@ -299,8 +299,9 @@ void File::Checkpoint(Counts counts) {
             stream->countedFirstRiffChunks_ = stream->firstRiffChunks_;
             if (counts != Counts::kInStep || stream->info_.rate == 0) continue;
             // A stream ahead of the others is counted to the nearest unit
-            // of the common time, so the lengths agree within half a unit.
-            const auto units = int64_t(std::llround(time * stream->info_.rate / stream->info_.scale));
+            // of the time they all reached, so the lengths agree within
+            // half a unit however the writer interleaves them.
+            const auto units = int64_t(std::llround(times.inStep * stream->info_.rate / stream->info_.scale));
             if (units >= stream->length()) continue;
             if (stream->info_.sampleSize) {
                 stream->countedBytes_ = uint64_t(units) * stream->info_.sampleSize;
@@ -320,7 +321,7 @@ void File::Checkpoint(Counts counts) {
     if (shrinking && riffStart_ != 0) WriteRiffSize(riffStart_, end_);
     declaredEnd_ = end_;
     if (counts == Counts::kAsBefore) return;
-    checkpointTime_ = time;
+    checkpointTime_ = times.lead;
     bytesSinceCheckpoint_ = 0;
 }
 

@@ -180,7 +180,11 @@ private:
     void WriteRiffSize(uint64_t riffStart, uint64_t end);
     void WriteMoviSize(uint64_t moviListStart, uint64_t end);
     bool CheckpointDue() const;
-    double StreamTime() const;
+    struct StreamTimes {
+        double lead = 0;    // seconds
+        double inStep = 0;  // seconds
+    };
+    StreamTimes Times() const;
     // Brings the header and the open part's sizes up to date, with counts
     // as `counts` says.
     enum class Counts {
@@ -216,7 +220,7 @@ private:
     std::vector<IndexEntry> riffIndex_;  // chunks of the current RIFF
     bool idx1Written_ = false;
     uint64_t firstRiffEnd_ = 0;  // end of RIFF 'AVI '
-    double checkpointTime_ = 0;  // stream time the header on disk describes
+    double checkpointTime_ = 0;  // the leading stream's time at the last checkpoint
     uint64_t bytesSinceCheckpoint_ = 0;
     uint64_t declaredEnd_ = 0;  // end of the open part as its sizes on disk say
 };
