@@ -283,55 +283,60 @@ void ExpectConsistentAfterKill(const std::vector<uint8_t>& bytes, const std::str
 
 // A video stream at 15 frames per second and an audio stream of ten
 // blocks per chunk in step with it, small parts: every kill point of a
-// file that switches parts many times.
+// file that switches parts many times. Once with sound all along, once
+// with sound that stops after a second.
 TEST(AviWriter, EveryKillPointLeavesAFileReadersOpen) {
-    ScratchFolder dir;
-    Snapshots snapshots{dir / "k.avi", {}};
-    FileOptions options;
-    options.riffSplit = 32768;
-    options.afterWrite = Snapshots::Take;
-    options.afterWriteContext = &snapshots;
-    File* file = File::Create(snapshots.path.string(), options);
-    Stream* video = file->CreateStream(VideoInfo());
-    StreamInfo audioInfo = AudioInfo();
-    audioInfo.rate = 2400;  // 150 blocks of 16 bytes a second: ten per frame
-    Stream* audio = file->CreateStream(audioInfo);
-    video->SetFormat(0, kFormat, sizeof kFormat);
-    audio->SetFormat(0, kFormat, 4);
-    std::vector<uint8_t> frame(3000, 0x5A), blocks(160, 0x22);
     constexpr int kFrames = 90;  // six seconds
-    for (int i = 0; i < kFrames; ++i) {
-        ASSERT_TRUE(video->Write(i, 1, frame.data(), 3000, kKeyFrame, nullptr, nullptr));
-        ASSERT_TRUE(audio->Write(i * 10, 160, blocks.data(), 160, kKeyFrame, nullptr, nullptr));
-    }
-    Release(video);
-    Release(audio);
-    Release(file);
-    ASSERT_GT(ReadAviHeader(ReadFileBytes(snapshots.path)).parts.size(), 5u);
+    for (const int soundFrames : {kFrames, 15}) {
+        SCOPED_TRACE("sound for " + std::to_string(soundFrames) + " frames");
+        ScratchFolder dir;
+        Snapshots snapshots{dir / "k.avi", {}};
+        FileOptions options;
+        options.riffSplit = 32768;
+        options.afterWrite = Snapshots::Take;
+        options.afterWriteContext = &snapshots;
+        File* file = File::Create(snapshots.path.string(), options);
+        Stream* video = file->CreateStream(VideoInfo());
+        StreamInfo audioInfo = AudioInfo();
+        audioInfo.rate = 2400;  // 150 blocks of 16 bytes a second: ten per frame
+        Stream* audio = file->CreateStream(audioInfo);
+        video->SetFormat(0, kFormat, sizeof kFormat);
+        audio->SetFormat(0, kFormat, 4);
+        std::vector<uint8_t> frame(3000, 0x5A), blocks(160, 0x22);
+        for (int i = 0; i < kFrames; ++i) {
+            ASSERT_TRUE(video->Write(i, 1, frame.data(), 3000, kKeyFrame, nullptr, nullptr));
+            if (i >= soundFrames) continue;
+            ASSERT_TRUE(audio->Write(i * 10, 160, blocks.data(), 160, kKeyFrame, nullptr, nullptr));
+        }
+        Release(video);
+        Release(audio);
+        Release(file);
+        ASSERT_GT(ReadAviHeader(ReadFileBytes(snapshots.path)).parts.size(), 5u);
 
-    std::size_t checked = 0, partSwitches = 0;
-    bool headerOnDisk = false;
-    for (std::size_t i = 0; i < snapshots.files.size(); ++i) {
-        const auto& [what, bytes] = snapshots.files[i];
-        headerOnDisk = headerOnDisk || what == DiskWrite::kChunk;
-        if (!headerOnDisk) continue;  // the header goes out before the first chunk
-        ExpectConsistentAfterKill(bytes, "after write " + std::to_string(i));
-        partSwitches += what == DiskWrite::kIndexes;
-        ++checked;
-    }
-    EXPECT_GT(checked, 2u * kFrames);
-    EXPECT_GT(partSwitches, 5u);
+        std::size_t checked = 0, partSwitches = 0;
+        bool headerOnDisk = false;
+        for (std::size_t i = 0; i < snapshots.files.size(); ++i) {
+            const auto& [what, bytes] = snapshots.files[i];
+            headerOnDisk = headerOnDisk || what == DiskWrite::kChunk;
+            if (!headerOnDisk) continue;  // the header goes out before the first chunk
+            ExpectConsistentAfterKill(bytes, "after write " + std::to_string(i));
+            partSwitches += what == DiskWrite::kIndexes;
+            ++checked;
+        }
+        EXPECT_GT(checked, std::size_t(kFrames + soundFrames));
+        EXPECT_GT(partSwitches, 5u);
 
-    // Complete, the header counts every chunk and the indexes hold them all.
-    const auto bytes = ReadFileBytes(snapshots.path);
-    const AviHeader header = ReadAviHeader(bytes);
-    EXPECT_EQ(header.lengths[0], uint32_t(kFrames));
-    EXPECT_EQ(header.lengths[1], uint32_t(kFrames * 10));
-    EXPECT_EQ(header.parts.back().offset + 8 + header.parts.back().size, bytes.size());
-    for (std::size_t s = 0; s < 2; ++s) {
-        uint32_t duration = 0;
-        for (const auto& entry : header.superIndex[s]) duration += entry.duration;
-        EXPECT_EQ(duration, header.lengths[s]);
+        // Complete, the header counts every chunk and the indexes hold them all.
+        const auto bytes = ReadFileBytes(snapshots.path);
+        const AviHeader header = ReadAviHeader(bytes);
+        EXPECT_EQ(header.lengths[0], uint32_t(kFrames));
+        EXPECT_EQ(header.lengths[1], uint32_t(soundFrames * 10));
+        EXPECT_EQ(header.parts.back().offset + 8 + header.parts.back().size, bytes.size());
+        for (std::size_t s = 0; s < 2; ++s) {
+            uint32_t duration = 0;
+            for (const auto& entry : header.superIndex[s]) duration += entry.duration;
+            EXPECT_EQ(duration, header.lengths[s]);
+        }
     }
 }
 
