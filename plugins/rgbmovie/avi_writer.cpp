@@ -171,7 +171,7 @@ bool File::WriteAt(DiskWrite what, uint64_t offset, const void* a, std::size_t a
 void File::Truncate(uint64_t size) {
     // Only ever cuts off bytes no size field describes; if it fails they
     // stay behind the last chunk, where readers ignore them.
-    if (!TruncateOutputFile(fd_, size)) return;
+    (void)TruncateOutputFile(fd_, size);
 }
 
 std::size_t File::ReservedHeaderBytes() const {
