@@ -63,7 +63,7 @@ void DemoSource::DrawBars(AVFrame& picture, int64_t index) {
             std::memcpy(picture.data[plane] + row * picture.linesize[plane], picture.data[plane], kWidth / 2);
 }
 
-void DemoSource::Run(FrameSink& sink, bool wantAudio, bool wantVideo) {
+std::string DemoSource::Run(FrameSink& sink, bool wantAudio, bool wantVideo) {
     FramePtr picture = AllocFrame();
     picture->format = AV_PIX_FMT_YUV420P;
     picture->width = kWidth;
@@ -111,6 +111,7 @@ void DemoSource::Run(FrameSink& sink, bool wantAudio, bool wantVideo) {
             audioLeft = sampleIndex < totalSamples;
         }
     }
+    return {};
 }
 
 }  // namespace quellory::convhost

@@ -202,11 +202,22 @@ TEST_F(ConvhostEndToEnd, AStreamThatShowsOnlyMidFileIsPassedOver) {
 
 TEST_F(ConvhostEndToEnd, VobIsTheInputByteForByte) {
     REQUIRE_PLUGIN("passthru");
+    // A program stream by its extension; anything else only when -f says so,
+    // since the copy keeps the input's container.
+    ProgramResult r = Convert({Path("late-stream.vob"), Path("copy.vob")});
+    ASSERT_EQ(r.exitCode, 0) << r.errors;
+    EXPECT_EQ(RunProgram("cmp", {Path("late-stream.vob"), Path("copy.vob")}).exitCode, 0);
     for (const char* input : {"av.mp4", "av.mkv"}) {
+        SCOPED_TRACE(input);
         std::string out = Path(std::string(input) + ".vob");
-        ProgramResult r = Convert({Path(input), out});
+        r = Convert({Path(input), out});
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_THAT(r.errors, HasSubstr("keeps the input's container byte for byte"));
+        EXPECT_THAT(r.errors, HasSubstr("use -f COPY to copy it anyway"));
+        EXPECT_FALSE(fs::exists(out));
+        r = Convert({"-f", "COPY", Path(input), out});
         ASSERT_EQ(r.exitCode, 0) << r.errors;
-        EXPECT_EQ(RunProgram("cmp", {Path(input), out}).exitCode, 0) << input;
+        EXPECT_EQ(RunProgram("cmp", {Path(input), out}).exitCode, 0);
     }
 }
 
