@@ -30,14 +30,22 @@ std::string FormatSeconds(double seconds) {
 
 bool IsPicture(const AVStream& s) { return !(s.disposition & AV_DISPOSITION_ATTACHED_PIC); }
 
+// Lets Ctrl-C and SIGTERM end a read that blocks (a pipe, a network input).
+int InterruptRead(void*) { return CaughtSignal() != 0; }
+
 }  // namespace
 
 MediaInput::MediaInput(const std::filesystem::path& path, const StreamChoice& choice) : path_(path) {
-    AVFormatContext* raw = nullptr;
+    AVFormatContext* raw = avformat_alloc_context();
+    if (!raw) throw std::bad_alloc();
+    raw->interrupt_callback = {InterruptRead, nullptr};
     int result = avformat_open_input(&raw, InputUrl(path).c_str(), nullptr, nullptr);
+    StopIfInterrupted();
     if (result < 0) Fail("cannot open", result);
     input_.reset(raw);
-    if ((result = avformat_find_stream_info(input_.get(), nullptr)) < 0) Fail("cannot read the streams of", result);
+    result = avformat_find_stream_info(input_.get(), nullptr);
+    StopIfInterrupted();
+    if (result < 0) Fail("cannot read the streams of", result);
 
     int videoIndex = FindStream(AVMEDIA_TYPE_VIDEO, choice.videoTrack);
     int audioIndex = FindStream(AVMEDIA_TYPE_AUDIO, choice.audioTrack);
@@ -179,6 +187,7 @@ std::string MediaInput::Run(FrameSink& sink, bool wantAudio, bool wantVideo) {
         int result = av_read_frame(input_.get(), packet.get());
         if (result == AVERROR_EOF) break;
         if (result == AVERROR(EAGAIN)) continue;
+        StopIfInterrupted();
         if (result < 0) {
             // What was read so far is still converted; the rest is lost.
             double reached = streamEnds.empty() ? 0 : *std::max_element(streamEnds.begin(), streamEnds.end());
