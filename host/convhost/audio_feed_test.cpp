@@ -95,19 +95,21 @@ TEST(AudioFeed, KeepsEachSpeakerInItsChannelOfTheDefaultLayout) {
     // FL FR FC BL BR): every channel lands where its speaker is, the extra
     // ones silent.
     struct Case {
-        AVChannelLayout in;
+        uint64_t mask;
         int outChannels;
         std::vector<int> where;  // output channel of each input channel
     };
-    for (const Case& c : {Case{AV_CHANNEL_LAYOUT_SURROUND, 4, {0, 1, 2}}, Case{AV_CHANNEL_LAYOUT_QUAD, 5, {0, 1, 3, 4}},
-                          Case{AV_CHANNEL_LAYOUT_2POINT1, 3, {0, 1, 2}}}) {
+    for (const Case& c : {Case{AV_CH_LAYOUT_SURROUND, 4, {0, 1, 2}}, Case{AV_CH_LAYOUT_QUAD, 5, {0, 1, 3, 4}},
+                          Case{AV_CH_LAYOUT_2POINT1, 3, {0, 1, 2}}}) {
         SCOPED_TRACE(c.outChannels);
+        AVChannelLayout in{};
+        ASSERT_EQ(av_channel_layout_from_mask(&in, c.mask), 0);
         Collected got;
         AudioFeed feed(48000, c.outChannels, Collect(got));
-        FramePtr frame = Tone(48000, c.in, 4800, 0);
+        FramePtr frame = Tone(48000, in, 4800, 0);
         auto* data = reinterpret_cast<int16_t*>(frame->data[0]);
         for (int i = 0; i < 4800; ++i)
-            for (int ch = 0; ch < c.in.nb_channels; ++ch) data[i * c.in.nb_channels + ch] = int16_t(1000 * (ch + 1));
+            for (int ch = 0; ch < in.nb_channels; ++ch) data[i * in.nb_channels + ch] = int16_t(1000 * (ch + 1));
         feed.Push(*frame, 0);
         feed.Finish(0);
         ASSERT_GE(got.samples.size(), std::size_t(c.outChannels) * 2400);

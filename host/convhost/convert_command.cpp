@@ -15,8 +15,6 @@ namespace fs = std::filesystem;
 namespace quellory::convhost {
 namespace {
 
-constexpr FourCC kRgb565Encoder{"565 "};
-constexpr FourCC kImaEncoder{"APCM"};
 constexpr double kLargeOutputBytes = 4.0 * (uint64_t(1) << 30);
 
 std::string FormatName(const FormatChoice& choice) {
@@ -58,28 +56,6 @@ void CheckOptionsApply(const Options& o, const FormatChoice& choice) {
     } else if (o.bitRate && audio->direct) {
         refuse("--bitrate", "its audio encoder '" + host::FourCCText(audio->fourcc) + "' takes no bit rate");
     }
-}
-
-// About how many bytes the output will take, 0 when nothing tells.
-double EstimatedBytes(const ConversionPlan& plan, const SourceInfo& source, double inputBytes) {
-    if (plan.video && plan.video->encoder->fourcc == kStreamCopyEncoder) return inputBytes;
-    double seconds = source.duration;
-    if (!(seconds > 0)) return 0;
-    double perSecond = 0;
-    const MediaParams& p = plan.params;
-    if (plan.video && plan.video->encoder->fourcc == kRgb565Encoder) {
-        double row = double((int64_t(p.video.width) * 2 + 3) / 4 * 4);
-        perSecond += p.video.frameRate * (row * p.video.height + 24);  // chunk header and index entries
-    }
-    if (plan.audio) {
-        if (plan.audio->encoder->fourcc == kImaEncoder)
-            perSecond += p.audio.sampleRate * p.audio.channels / 2.0;  // four bits a sample
-        else if (!plan.audio->direct)
-            perSecond += p.audio.bitRate / 8.0;
-        else
-            perSecond += p.audio.sampleRate * p.audio.channels * 2.0;
-    }
-    return perSecond * seconds;
 }
 
 std::string FormatBytes(double bytes) {
@@ -168,7 +144,7 @@ int RunConvert(const Options& options) {
     std::error_code error;
     double inputBytes = double(fs::file_size(options.input, error));
     if (error) inputBytes = 0;
-    double estimate = EstimatedBytes(plan, input.Info(), inputBytes);
+    double estimate = EstimateOutputBytes(plan, input.Info().duration, inputBytes);
     if (estimate > kLargeOutputBytes && !options.quiet)
         std::cerr << "convhost: note: '" << options.output.string() << "' will take about " << FormatBytes(estimate)
                   << ", more than 4 GiB (too large for FAT32 memory cards and some players)"

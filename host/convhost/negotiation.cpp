@@ -20,6 +20,8 @@ using host::FourCCText;
 // The sample rates of ATSC A/52; the AC-3 encoder takes no others, and its
 // adjustment slot leaves the rate as it is, so the host picks the nearest.
 constexpr FourCC kAc3Encoder{"AC3 "};
+constexpr FourCC kImaEncoder{"APCM"};
+constexpr FourCC kRgb565Encoder{"565 "};
 constexpr int kAc3Rates[] = {48000, 44100, 32000};
 constexpr int kAc3MaxChannels = 6;
 
@@ -68,6 +70,27 @@ std::optional<StreamPlan> ChooseEncoder(const std::string& pluginName,
 }
 
 }  // namespace
+
+double EstimateOutputBytes(const ConversionPlan& plan, double seconds, double inputBytes) {
+    if (plan.video && plan.video->encoder->fourcc == kStreamCopyEncoder) return inputBytes;
+    if (!(seconds > 0)) return 0;
+    const MediaParams& p = plan.params;
+    double perSecond = 0;
+    if (plan.video && plan.video->encoder->fourcc == kRgb565Encoder) {
+        // Rows padded to 4 bytes, and a chunk header and index entries per frame.
+        double row = double((int64_t(p.video.width) * 2 + 3) / 4 * 4);
+        perSecond += p.video.frameRate * (row * p.video.height + 24);
+    }
+    if (plan.audio) {
+        if (plan.audio->encoder->fourcc == kImaEncoder)
+            perSecond += p.audio.sampleRate * p.audio.channels / 2.0;  // four bits a sample
+        else if (!plan.audio->direct)
+            perSecond += p.audio.bitRate / 8.0;
+        else
+            perSecond += p.audio.sampleRate * p.audio.channels * 2.0;
+    }
+    return perSecond * seconds;
+}
 
 int Ac3ChannelCount(int channels, uint64_t channelMask) {
     if (channelMask != 0) {

@@ -56,6 +56,10 @@ struct ConversionPlan {
     int rotation = 0;                 // the source's turn to stand upright
 };
 
+// About how many bytes the plan's output takes for `seconds` of the source
+// (the input's own size for the stream copy); 0 when nothing tells.
+double EstimateOutputBytes(const ConversionPlan& plan, double seconds, double inputBytes);
+
 // The channel count the AC-3 encoder is given: the smallest whose default
 // layout holds every speaker of the input, else at most six (folded).
 int Ac3ChannelCount(int channels, uint64_t channelMask);
