@@ -35,12 +35,18 @@ AudioFeed::AudioFeed(int sampleRate, int channels, Writer writer)
     av_channel_layout_uninit(&out);
 }
 
-AudioFeed::~AudioFeed() = default;
+AudioFeed::~AudioFeed() { av_channel_layout_uninit(&sourceLayout_); }
 
-void AudioFeed::Build(const Source& source) {
-    std::string args = "sample_rate=" + std::to_string(source.rate) +
-                       ":sample_fmt=" + (av_get_sample_fmt_name(AVSampleFormat(source.format)) ?: "none") +
-                       ":channel_layout=" + source.layout + ":time_base=1/" + std::to_string(source.rate);
+bool AudioFeed::SameSource(const AVFrame& audio) const {
+    return audio.sample_rate == sourceRate_ && audio.format == sourceFormat_ &&
+           av_channel_layout_compare(&audio.ch_layout, &sourceLayout_) == 0;
+}
+
+void AudioFeed::Build(const AVFrame& audio) {
+    std::string args = "sample_rate=" + std::to_string(audio.sample_rate) +
+                       ":sample_fmt=" + (av_get_sample_fmt_name(AVSampleFormat(audio.format)) ?: "none") +
+                       ":channel_layout=" + LayoutText(audio.ch_layout) +
+                       ":time_base=1/" + std::to_string(audio.sample_rate);
     // async=1 fills gaps with silence and trims overlaps once the sound is
     // further than min_hard_comp from its time stamps; first_pts puts the
     // first sample where the output stands (0, or after a new chain the
@@ -51,18 +57,20 @@ void AudioFeed::Build(const Source& source) {
                           ",aformat=sample_fmts=s16:sample_rates=" + std::to_string(sampleRate_) +
                           ":channel_layouts=" + outputLayout_;
     graph_ = std::make_unique<FilterGraph>(AVMEDIA_TYPE_AUDIO, args, filters);
-    source_ = source;
+    sourceRate_ = audio.sample_rate;
+    sourceFormat_ = audio.format;
+    av_channel_layout_uninit(&sourceLayout_);
+    if (av_channel_layout_copy(&sourceLayout_, &audio.ch_layout) < 0) throw std::bad_alloc();
 }
 
 void AudioFeed::Push(const AVFrame& audio, double seconds) {
-    Source source{audio.sample_rate, audio.format, LayoutText(audio.ch_layout)};
-    if (graph_ && !(source == source_)) Close();
-    if (!graph_) Build(source);
-    FramePtr frame = AllocFrame();
-    if (av_frame_ref(frame.get(), &audio) < 0) throw std::bad_alloc();
+    if (graph_ && !SameSource(audio)) Close();
+    if (!graph_) Build(audio);
+    AVFrame* frame = pushed_.get();
+    if (av_frame_ref(frame, &audio) < 0) throw std::bad_alloc();
     frame->pts = std::llround(seconds * audio.sample_rate);
     endPts_ = frame->pts + audio.nb_samples;
-    graph_->Push(frame.get());
+    graph_->Push(frame);
     Drain();
 }
 

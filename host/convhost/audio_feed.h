@@ -50,12 +50,8 @@ public:
     int channels() const { return channels_; }
 
 private:
-    struct Source {
-        int rate = 0, format = -1;
-        std::string layout;
-        bool operator==(const Source&) const = default;
-    };
-    void Build(const Source& source);
+    void Build(const AVFrame& audio);
+    bool SameSource(const AVFrame& audio) const;
     void Close();
     void Drain();
     void Append(const uint8_t* pcm, int64_t frames);  // null: silence
@@ -66,7 +62,10 @@ private:
     std::string outputLayout_;
     Writer writer_;
     std::unique_ptr<FilterGraph> graph_;
-    Source source_;
+    FramePtr pushed_ = AllocFrame();  // the reference handed to the chain
+    int sourceRate_ = 0;
+    int sourceFormat_ = -1;
+    AVChannelLayout sourceLayout_{};
     int64_t endPts_ = 0;  // where the last input ends, in input samples
     std::vector<uint8_t> block_;
     std::size_t blockFill_ = 0;

@@ -46,8 +46,8 @@ FilterGraph::FilterGraph(AVMediaType type, const std::string& sourceArgs, const 
     Check(avfilter_graph_config(graph_.get(), nullptr), filters);
 }
 
-void FilterGraph::Push(const AVFrame* frame) {
-    int result = av_buffersrc_write_frame(source_, frame);
+void FilterGraph::Push(AVFrame* frame) {
+    int result = av_buffersrc_add_frame_flags(source_, frame, 0);
     if (result < 0) throw ConversionError("cannot filter the stream: " + AvErrorText(result));
 }
 

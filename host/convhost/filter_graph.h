@@ -24,8 +24,9 @@ public:
     // Throws ConversionError with libavfilter's reason when it cannot be built.
     FilterGraph(AVMediaType type, const std::string& sourceArgs, const std::string& filters);
 
-    // Hands a frame to the chain (it keeps a reference).
-    void Push(const AVFrame* frame);
+    // Hands a frame to the chain, which takes over its reference and
+    // leaves `frame` empty.
+    void Push(AVFrame* frame);
     // Ends the stream at `pts` (in the source's time base), where the last
     // frame ends.
     void Close(int64_t pts);

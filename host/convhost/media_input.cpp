@@ -103,25 +103,33 @@ int MediaInput::FindStream(AVMediaType type, const std::optional<int>& track) co
                      (seen == 1 ? " track" : " tracks"));
 }
 
+CodecContextPtr MediaInput::OpenDecoder(const AVStream& s, int threads) const {
+    const AVCodec* codec = avcodec_find_decoder(s.codecpar->codec_id);
+    CodecContextPtr decoder(avcodec_alloc_context3(codec));
+    if (!decoder) throw std::bad_alloc();
+    int result = avcodec_parameters_to_context(decoder.get(), s.codecpar);
+    if (result >= 0) {
+        decoder->pkt_timebase = s.time_base;
+        decoder->thread_count = threads;
+        result = avcodec_open2(decoder.get(), codec, nullptr);
+    }
+    if (result < 0)
+        Fail(std::string("cannot open the ") + av_get_media_type_string(s.codecpar->codec_type) + " decoder for",
+             result);
+    return decoder;
+}
+
 void MediaInput::OpenStream(AVMediaType type, int index, Stream& stream) {
     AVStream* s = input_->streams[index];
-    const char* kind = av_get_media_type_string(type);
-    const AVCodec* codec = avcodec_find_decoder(s->codecpar->codec_id);
-    if (!codec) {
-        std::cerr << "convhost: warning: no decoder for the " << kind << " codec '"
+    if (!avcodec_find_decoder(s->codecpar->codec_id)) {
+        std::cerr << "convhost: warning: no decoder for the " << av_get_media_type_string(type) << " codec '"
                   << avcodec_get_name(s->codecpar->codec_id) << "' of '" << path_.string()
                   << "'; that stream is skipped\n";
         return;
     }
-    CodecContextPtr decoder(avcodec_alloc_context3(codec));
-    if (!decoder) throw std::bad_alloc();
-    int result = avcodec_parameters_to_context(decoder.get(), s->codecpar);
-    if (result >= 0) {
-        decoder->pkt_timebase = s->time_base;
-        decoder->thread_count = 0;  // as many as the decoder finds useful
-        result = avcodec_open2(decoder.get(), codec, nullptr);
-    }
-    if (result < 0) Fail(std::string("cannot open the ") + kind + " decoder for", result);
+    // One thread is enough to read the stream's form; a stream that is
+    // converted gets as many as its decoder finds useful when Run starts.
+    CodecContextPtr decoder = OpenDecoder(*s, 1);
     if (type == AVMEDIA_TYPE_VIDEO && (decoder->width <= 0 || decoder->height <= 0)) return;
     if (type == AVMEDIA_TYPE_AUDIO && (decoder->sample_rate <= 0 || decoder->ch_layout.nb_channels <= 0)) return;
     stream.index = index;
@@ -179,6 +187,7 @@ std::string MediaInput::Run(FrameSink& sink, bool wantAudio, bool wantVideo) {
     if (!packet) throw std::bad_alloc();
     Stream* wanted[2] = {wantAudio && audio_.index >= 0 ? &audio_ : nullptr,
                          wantVideo && video_.index >= 0 ? &video_ : nullptr};
+    if (wanted[1]) video_.decoder = OpenDecoder(*input_->streams[video_.index], 0);
     std::vector<double> streamEnds(input_->nb_streams, 0.0);
     std::string damage;
 

@@ -39,6 +39,7 @@ private:
 
     int FindStream(AVMediaType type, const std::optional<int>& track) const;
     void OpenStream(AVMediaType type, int index, Stream& stream);
+    CodecContextPtr OpenDecoder(const AVStream& s, int threads) const;
     void Send(Stream& stream, bool video, FrameSink& sink, AVFrame& frame, const AVPacket* packet);
     void Deliver(Stream& stream, bool video, FrameSink& sink, AVFrame& frame);
     std::string CheckComplete(const std::vector<double>& streamEnds, Stream* const wanted[2]) const;

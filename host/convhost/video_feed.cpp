@@ -144,11 +144,11 @@ void VideoFeed::Push(const AVFrame& picture, double seconds, double duration) {
         holding_ = false;
     }
     if (!graph_) Build(source);
-    FramePtr frame = AllocFrame();
-    if (av_frame_ref(frame.get(), &picture) < 0) throw std::bad_alloc();
+    AVFrame* frame = pushed_.get();
+    if (av_frame_ref(frame, &picture) < 0) throw std::bad_alloc();
     frame->pts = std::llround(seconds / av_q2d(kTimeBase));
     frame->pkt_duration = std::llround(std::max(0.0, duration) / av_q2d(kTimeBase));
-    graph_->Push(frame.get());
+    graph_->Push(frame);
     Drain();
     endSeconds_ = std::max(endSeconds_, seconds + duration);
 }

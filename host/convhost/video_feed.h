@@ -106,6 +106,7 @@ private:
     // last is written only if the stream reaches its slot.
     FramePtr held_;
     bool holding_ = false;
+    FramePtr pushed_ = AllocFrame();  // the reference handed to the chain
     Source source_;
     std::span<const uint8_t> last_;
     int64_t written_ = 0;
