@@ -24,14 +24,6 @@ constexpr double kSeconds = 4;
 constexpr double kAviFrame = 1 / 15.0;
 constexpr double kAc3Frame = 1536 / 44100.0;
 
-double Number(const std::map<std::string, std::string>& entries, const std::string& key) {
-    auto it = entries.find(key);
-    if (it == entries.end()) return NAN;
-    char* end = nullptr;
-    double value = std::strtod(it->second.c_str(), &end);
-    return end == it->second.c_str() ? NAN : value;  // "N/A" is no number
-}
-
 class ConvhostEndToEnd : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {

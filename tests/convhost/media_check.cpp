@@ -25,6 +25,14 @@ std::map<std::string, std::string> Probe(const std::string& path, const std::str
     return streams.empty() ? std::map<std::string, std::string>{} : streams.front();
 }
 
+double Number(const std::map<std::string, std::string>& entries, const std::string& key) {
+    auto it = entries.find(key);
+    if (it == entries.end()) return NAN;
+    char* end = nullptr;
+    double value = std::strtod(it->second.c_str(), &end);
+    return end == it->second.c_str() ? NAN : value;
+}
+
 int CountStreams(const std::string& path, const std::string& type) {
     std::string out = RunProgram("ffprobe", {"-v", "error", "-select_streams", type, "-show_entries",
                                              "stream=index", "-of", "csv=p=0", path}).output;

@@ -18,6 +18,9 @@ bool Ffmpeg(const std::vector<std::string>& args);
 // with an empty selector, for the container ("format").
 std::map<std::string, std::string> Probe(const std::string& path, const std::string& stream);
 
+// The number under `key`, NAN when it is missing or not a number ("N/A").
+double Number(const std::map<std::string, std::string>& entries, const std::string& key);
+
 // How many streams of a type ("v" or "a") ffprobe finds.
 int CountStreams(const std::string& path, const std::string& type);
 

@@ -34,14 +34,6 @@ namespace {
 constexpr double kAviFrame = 1 / 15.0;
 constexpr std::size_t kTsPacket = 188;
 
-double Number(const std::map<std::string, std::string>& entries, const std::string& key) {
-    auto it = entries.find(key);
-    if (it == entries.end()) return NAN;
-    char* end = nullptr;
-    double value = std::strtod(it->second.c_str(), &end);
-    return end == it->second.c_str() ? NAN : value;
-}
-
 void WriteBytes(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
 }
