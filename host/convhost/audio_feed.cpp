@@ -15,7 +15,8 @@ namespace quellory::convhost {
 
 std::string LayoutText(const AVChannelLayout& layout) {
     AVChannelLayout known{};
-    if (layout.order == AV_CHANNEL_ORDER_UNSPEC || av_channel_layout_check(&layout) == 0)
+    // Only a native layout has a name every filter option parses.
+    if (layout.order != AV_CHANNEL_ORDER_NATIVE || av_channel_layout_check(&layout) == 0)
         av_channel_layout_default(&known, layout.nb_channels);
     else if (av_channel_layout_copy(&known, &layout) < 0)
         throw std::bad_alloc();

@@ -74,7 +74,8 @@ private:
 };
 
 // A channel layout as libavfilter's options take it ("5.1", "stereo");
-// a layout of unknown order is taken as the default one for its count.
+// a layout that is not a plain speaker mask (unknown or custom order) is
+// taken as the default one for its count.
 std::string LayoutText(const AVChannelLayout& layout);
 
 }  // namespace quellory::convhost

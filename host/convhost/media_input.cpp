@@ -12,7 +12,6 @@
 
 extern "C" {
 #include <libavutil/channel_layout.h>
-#include <libavutil/display.h>
 }
 
 namespace quellory::convhost {
@@ -21,6 +20,8 @@ namespace {
 // How much earlier than its header says a stream may end and still count
 // as complete (encoders round the last packet's length).
 constexpr double kTruncationSlack = 0.5;
+// Frames the final drain may fail to decode in a row before it gives up.
+constexpr int kMaxDrainFailures = 64;
 
 std::string FormatSeconds(double seconds) {
     char text[32];
@@ -40,9 +41,9 @@ MediaInput::MediaInput(const std::filesystem::path& path, const StreamChoice& ch
     if (!raw) throw std::bad_alloc();
     raw->interrupt_callback = {InterruptRead, nullptr};
     int result = avformat_open_input(&raw, InputUrl(path).c_str(), nullptr, nullptr);
+    input_.reset(raw);  // null after a failure, which frees the context
     StopIfInterrupted();
     if (result < 0) Fail("cannot open", result);
-    input_.reset(raw);
     result = avformat_find_stream_info(input_.get(), nullptr);
     StopIfInterrupted();
     if (result < 0) Fail("cannot read the streams of", result);
@@ -165,15 +166,16 @@ void MediaInput::Send(Stream& stream, bool video, FrameSink& sink, AVFrame& fram
         ++decodeErrors_;
         lastDecodeError_ = result;
     }
-    for (;;) {
+    // At the end the drain goes on past a damaged frame, but not for ever.
+    for (int failures = 0;;) {
         result = avcodec_receive_frame(stream.decoder.get(), &frame);
         if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) return;
         if (result == AVERROR(ENOMEM)) throw std::bad_alloc();
         if (result < 0) {
             ++decodeErrors_;
             lastDecodeError_ = result;
-            // The next packet picks up; at the end the drain goes on.
-            if (packet) return;
+            // The next packet picks up where this one failed.
+            if (packet || ++failures > kMaxDrainFailures) return;
             continue;
         }
         Deliver(stream, video, sink, frame);
