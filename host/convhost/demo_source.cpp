@@ -28,7 +28,7 @@ void DemoSource::DrawBars(AVFrame& picture, int64_t index) {
                    picture.linesize[2], kWidth, kHeight, index);
 }
 
-void DemoSource::Run(FrameSink& sink, bool wantAudio, bool wantVideo) {
+std::string DemoSource::Run(FrameSink& sink, bool wantAudio, bool wantVideo) {
     FramePtr picture = AllocFrame();
     picture->format = AV_PIX_FMT_YUV420P;
     picture->width = kWidth;
@@ -75,6 +75,7 @@ void DemoSource::Run(FrameSink& sink, bool wantAudio, bool wantVideo) {
             audioLeft = sampleIndex < totalSamples;
         }
     }
+    return {};
 }
 
 }  // namespace quellory::convhost

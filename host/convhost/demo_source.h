@@ -18,7 +18,7 @@ public:
     static constexpr int kAudioFrameSamples = 1152;
 
     SourceInfo Info() const override;
-    void Run(FrameSink& sink, bool wantAudio, bool wantVideo) override;
+    std::string Run(FrameSink& sink, bool wantAudio, bool wantVideo) override;
 
     // Picture `index`: eight bars, moved to the right by four pixels a frame.
     static void DrawBars(AVFrame& picture, int64_t index);
