@@ -1,13 +1,30 @@
 // convhost's command line: the input's NUL-separated pieces are argv[1..].
-// Any list of arguments gives options or a UsageError, never another
-// exception or a fault.
-#include "errors.h"
+// Any list of arguments gives options or a usage message, never both or
+// neither, never an exception or a fault; the parse leaves getopt's globals
+// as it found them, so a second parse of the same list gives the same.
+#include "fuzz_input.h"
 #include "options.h"
 
-#include <cstdint>
+#include <getopt.h>
+
 #include <string>
 #include <string_view>
 #include <vector>
+
+using quellory::convhost::ParseCommandLine;
+
+namespace {
+
+std::string Describe(const quellory::convhost::ParsedCommandLine& parsed) {
+    if (!parsed.options) return "error: " + parsed.usageError;
+    const auto& o = *parsed.options;
+    return std::to_string(int(o.mode)) + '\n' + o.input.string() + '\n' + o.output.string() + '\n' +
+           o.pluginDir.string() + '\n' + o.format.value_or("-") + '\n' + std::to_string(o.BitRate()) + '\n' +
+           std::to_string(o.noAudio) + std::to_string(o.noVideo) + std::to_string(o.quiet) +
+           std::to_string(o.overwrite);
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     std::vector<std::string> args;
@@ -17,9 +34,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         args.emplace_back(rest.substr(0, end));
         rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
     }
-    try {
-        (void)quellory::convhost::ParseOptions(args);
-    } catch (const quellory::convhost::UsageError&) {
-    }
+    const int optindBefore = optind, opterrBefore = opterr;
+    const auto first = ParseCommandLine(args);
+    FUZZ_CHECK(first.options.has_value() == first.usageError.empty());
+    FUZZ_CHECK(optind == optindBefore && opterr == opterrBefore);
+    FUZZ_CHECK(Describe(ParseCommandLine(args)) == Describe(first));
     return 0;
 }

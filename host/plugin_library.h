@@ -23,9 +23,10 @@ inline constexpr std::size_t kMaxTableRecords = 4096;
 
 class PluginLibrary {
 public:
-    // dlopen(RTLD_NOW | RTLD_LOCAL) of the path, then both exports bound by
-    // name and both tables read once. Throws PluginError, also for a table
-    // or encoder list without an end record within kMaxTableRecords.
+    // The library loaded (dlopen(RTLD_NOW | RTLD_LOCAL), or LoadLibraryW), then
+    // both exports bound by name and both tables read once. Throws PluginError,
+    // also for a table or encoder list without an end record within
+    // kMaxTableRecords.
     static PluginLibrary Open(const std::filesystem::path& path);
 
     PluginLibrary(PluginLibrary&& other) noexcept;
