@@ -13,6 +13,7 @@
 #include "tracekit.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -25,7 +26,7 @@ enum class Kind { Integer, Double, String };
 constexpr char16_t kHarmlessText[] = u"(fuzz)";
 constexpr std::size_t kRegisterIntegers = 5;  // after the format
 constexpr std::size_t kRegisterDoubles = 8;
-constexpr std::size_t kStackSlots = 48;
+constexpr std::size_t kStackSlots = 48;  // as many as the call below passes
 
 // The argument kinds of a format, read by the same grammar LogFormat uses.
 // Returns the format cut after the last conversion that still gets an
@@ -134,6 +135,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 #else
 #error "the argument layout above is that of x86-64"
 #endif
-    static_assert(kStackSlots == 48);
+    static_assert(kStackSlots == 48, "the call passes 48 stack arguments");
     return 0;
 }
