@@ -2,9 +2,11 @@
 // and their terminators, the text fields, the slots each record fills, the
 // argument bytes every slot removes (32-bit), and a whole conversion
 // driven through the slots.
+#if !defined(_WIN32)
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -19,7 +21,9 @@
 #include "slot_call.h"
 #include "utf16.h"
 
+#if !defined(_WIN32)
 extern char** environ;
+#endif
 
 namespace contract {
 namespace {
@@ -248,8 +252,10 @@ TEST_P(PluginContract, WholeConversionThroughTheSlots) {
     }
 }
 
+#if !defined(_WIN32)
 // A host loads plugins from anywhere with nothing set up: the plugin finds
-// libtracekit.so through its own RUNPATH.
+// libtracekit.so through its own RUNPATH. (A Windows host finds
+// tracekit.dll in its own folder or on its PATH.)
 TEST_P(PluginContract, LoadsFromAnyFolderWithAnEmptyEnvironment) {
     int out[2];
     ASSERT_EQ(pipe(out), 0);
@@ -273,6 +279,7 @@ TEST_P(PluginContract, LoadsFromAnyFolderWithAnEmptyEnvironment) {
     std::string counts = std::to_string(expected_->encoders.size()) + " " + std::to_string(expected_->formats.size()) + "\n";
     EXPECT_EQ(std::string(text, n > 0 ? std::size_t(n) : 0), counts);
 }
+#endif
 
 INSTANTIATE_TEST_SUITE_P(Built, PluginContract, ::testing::ValuesIn(kBuiltPlugins),
                          [](const auto& info) { return std::string(info.param.name); });
