@@ -44,9 +44,9 @@ constexpr int kMergeFraction = 32;
 constexpr int64_t kDead = int64_t(1) << 62;
 constexpr int64_t kRejected = std::numeric_limits<int64_t>::max();
 
-// Eight 16-bit lanes in plain C++: the reference for the SIMD version,
-// which must give the same results bit for bit. Lane values are int16;
-// the comments of each operation say how the SIMD version computes it.
+// Eight 16-bit lanes in plain C++, for builds without SSE2 and as the
+// reference the SSE2 lanes must match bit for bit: every operation is one
+// with a single SSE2 instruction (or two or three).
 struct PortableLanes {
     struct V {
         int16_t v[kLanes];
