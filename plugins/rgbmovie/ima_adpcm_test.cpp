@@ -182,7 +182,7 @@ TEST(ImaTrellis, EveryBuildWritesTheSameStream) {
     ASSERT_EQ(blocks.size(), 19u * 1024);
     uint64_t digest = 0xcbf29ce484222325;  // FNV-1a
     for (uint8_t byte : blocks) digest = (digest ^ byte) * 0x100000001b3;
-    EXPECT_EQ(digest, 0x243021a0c1287837u) << std::hex << digest;
+    EXPECT_EQ(digest, 0x5caa35abeaa4009fu) << std::hex << digest;
 }
 
 int CountDrivers(DriverId, void* instance, uint32_t support) {

@@ -18,16 +18,16 @@ using namespace tables;
 namespace {
 
 constexpr int K = TrellisSearch::kFrontier;
-// Eight 16-bit lanes hold one channel's extensions: lane kTries * j + t is
-// path j's try t; the lanes after them are spare.
+// Eight 16-bit lanes hold one channel's candidates: lane kTries * j + t is
+// path j's try t.
 constexpr int kLanes = 8;
 
-// Codes tried per path and sample: the nearest magnitude and its two
-// neighbours (for the smallest magnitude, the smallest one of the other
-// sign instead of the missing lower neighbour).
-constexpr int kTries = 3;
+// Codes tried per path and sample: the nearest magnitude, the one below
+// (for the smallest magnitude, the smallest one of the other sign), and
+// the two above it.
+constexpr int kTries = 4;
 constexpr int kCandidates = K * kTries;
-static_assert(K == 2 && kTries == 3, "the lanes hold two paths' tries; the selection ranks six");
+static_assert(kCandidates == kLanes, "the lanes hold every path's tries");
 // Samples the look-ahead follows past the one being coded.
 constexpr int kAhead = TrellisSearch::kLookAhead;
 static_assert(kAhead >= 1 && kAhead <= 2, "the tail of a block steps it down one by one");
@@ -62,7 +62,7 @@ struct PortableLanes {
         std::fill_n(r.v, kLanes, int16_t(x));
         return r;
     }
-    // `a` in the first kTries lanes, `b` in the others.
+    // `a` in the first path's lanes, `b` in the second's.
     static V Split(int a, int b) {
         V r;
         std::fill_n(r.v, kLanes, int16_t(b));
@@ -123,7 +123,7 @@ struct Sse2Lanes {
     using V = __m128i;
     static V Set1(int x) { return _mm_set1_epi16(int16_t(x)); }
     static V Split(int a, int b) {
-        const V first = _mm_setr_epi16(-1, -1, -1, 0, 0, 0, 0, 0);
+        const V first = _mm_setr_epi16(-1, -1, -1, -1, 0, 0, 0, 0);
         return _mm_or_si128(_mm_and_si128(first, _mm_set1_epi16(int16_t(a))),
                             _mm_andnot_si128(first, _mm_set1_epi16(int16_t(b))));
     }
@@ -262,9 +262,10 @@ struct LaneMath : L {
     // further with the nearest code.
     template <int aheadCount>
     static void Extend(const Frontier& now, const int* samples, Extensions& out) {
-        alignas(16) static constexpr int16_t kTry[kLanes] = {0, 1, 2, 0, 1, 2, 0, 0};
+        alignas(16) static constexpr int16_t kTry[kLanes] = {0, 1, 2, 3, 0, 1, 2, 3};
         const V tryNumber = L::Load(kTry);
-        const V lower = Equal(tryNumber, Set1(1)), upper = Equal(tryNumber, Set1(2));
+        const V lower = Equal(tryNumber, Set1(1)), upper = Greater(tryNumber, Set1(1));
+        const V above = Sub(tryNumber, Set1(1));  // 1 and 2 in the upper tries' lanes
         // Path 0's state in its tries' lanes, path 1's in the others.
         const V reference = L::Split(now.reference[0], now.reference[1]);
         const V exact = L::Split(now.exactMultiply[0], now.exactMultiply[1]);
@@ -273,8 +274,9 @@ struct LaneMath : L {
         const V below = Greater(reference, target);
         const Code nearest = Nearest(step, Distance(target, reference));
         const V zero = Equal(nearest.magnitude, Set1(0));
+        const V raised = Add(nearest.magnitude, above);
         const V magnitude = Blend(lower, AndNot(zero, Sub(nearest.magnitude, Set1(1))),
-                                  Blend(upper, Min(Add(nearest.magnitude, Set1(1)), Set1(7)), nearest.magnitude));
+                                  Blend(upper, Min(raised, Set1(7)), nearest.magnitude));
         const V negative = Xor(below, And(lower, zero));
         V r = Move(reference, ReconstructReference(step, magnitude), negative);
         const V e = Move(exact, ReconstructExactMultiply(step, magnitude), negative);
@@ -285,7 +287,8 @@ struct LaneMath : L {
         L::Store(out.index, nextIndex);
         L::Store(out.step, nextStep);
         L::Store(out.code, Or(magnitude, And(negative, Set1(8))));
-        L::Store(out.repeats, And(upper, Equal(nearest.magnitude, Set1(7))));
+        // Above the top magnitude an upper try repeats another.
+        L::Store(out.repeats, And(upper, Greater(raised, Set1(7))));
         L::Square(Distance(target, r), out.missReference);
         L::Square(Distance(target, e), out.missExactMultiply);
         std::fill_n(out.ahead, kLanes, 0u);
@@ -300,12 +303,14 @@ struct LaneMath : L {
     }
 };
 
-// The number of the least of six keys, ties to the lower number; a tree
-// of comparisons keeps the dependency chain short.
-inline int LeastOfSix(const int64_t* key) {
-    const int a = key[1] < key[0] ? 1 : 0, b = key[3] < key[2] ? 3 : 2, c = key[5] < key[4] ? 5 : 4;
-    const int ab = key[b] < key[a] ? b : a;
-    return key[c] < key[ab] ? c : ab;
+// The number of the least of the candidates' keys, ties to the lower
+// number; a tree of comparisons keeps the dependency chain short.
+inline int Least(const int64_t* key) {
+    static_assert(kCandidates == 8);
+    const int a = key[1] < key[0] ? 1 : 0, b = key[3] < key[2] ? 3 : 2;
+    const int c = key[5] < key[4] ? 5 : 4, d = key[7] < key[6] ? 7 : 6;
+    const int ab = key[b] < key[a] ? b : a, cd = key[d] < key[c] ? d : c;
+    return key[cd] < key[ab] ? cd : ab;
 }
 
 // Chooses the next paths from the candidates: the best-ranked one, and the
@@ -318,7 +323,7 @@ void Select(const Frontier& now, const Extensions& x, Frontier& next, uint8_t* p
         const bool rejected = now.cost[i / kTries] >= kDead || x.repeats[i];
         key[i] = rejected ? kRejected : cost[i] + kAheadWeight * int64_t(x.ahead[i]);
     }
-    const int best = LeastOfSix(key);
+    const int best = Least(key);
     const int index = x.index[best], ref = x.reference[best], exact = x.exactMultiply[best];
     const int reach = x.step[best];
     int64_t others[kCandidates];
@@ -328,7 +333,7 @@ void Select(const Frontier& now, const Extensions& x, Frontier& next, uint8_t* p
                                          (std::abs(x.exactMultiply[i] - exact) * kMergeFraction < reach));
         others[i] = twin ? kRejected : key[i];
     }
-    const int runnerUp = LeastOfSix(others);
+    const int runnerUp = Least(others);
     const int second = others[runnerUp] == kRejected ? -1 : runnerUp;
     const int take[K] = {best, second < 0 ? best : second};
     for (int q = 0; q < K; ++q) {
