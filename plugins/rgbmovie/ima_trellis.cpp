@@ -413,9 +413,9 @@ void TrellisSearch::Run(const int16_t* pcm, int count, const int* startIndex, ui
         endStepIndex[c] = last.index[slot];
         cost[c] = last.cost[slot];
         uint8_t* out = nibbles + std::size_t(c) * nibbleStride;
-        for (int i = count - 1; i >= 1; --i) {
-            out[i - 1] = codes_[c * rows + std::size_t(i) * K + std::size_t(slot)];
-            slot = parents_[c * rows + std::size_t(i) * K + std::size_t(slot)];
+        for (int n = count - 1; n >= 1; --n) {
+            out[n - 1] = codes_[c * rows + std::size_t(n) * K + std::size_t(slot)];
+            slot = parents_[c * rows + std::size_t(n) * K + std::size_t(slot)];
         }
     }
 }

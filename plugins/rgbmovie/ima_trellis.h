@@ -6,13 +6,13 @@
 // higher), so the codes it picks play well on either kind of decoder.
 //
 // The frontier holds kFrontier paths. Each sample, every path tries its
-// nearest code and the two next to it; the candidates are ranked by their
-// cost plus a look-ahead (what the nearest code would miss on the next
-// kLookAhead samples from there, at half weight), which lets the small
-// frontier see where a choice of step size leads. The best-ranked
+// nearest code, the one below and the two above; the candidates are
+// ranked by their cost plus a look-ahead (what the nearest code would miss
+// on the next kLookAhead samples from there, at half weight), which lets
+// the small frontier see where a choice of step size leads. The best-ranked
 // candidate survives, and the next best-ranked one that does not end in
 // nearly the same state (same step index, both predictors within
-// step / 32). A channel's six candidates are computed side by side in
+// step / 32). A channel's eight candidates are computed side by side in
 // eight 16-bit lanes (SSE2, or a portable version of the same integer
 // operations with identical results). The frontier size and look-ahead are
 // what keeps 44.1 kHz stereo above 100x real time on one core.
