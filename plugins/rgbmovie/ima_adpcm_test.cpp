@@ -155,8 +155,10 @@ TEST(ImaTrellis, PortableLanesChooseWhatTheSimdLanesChoose) {
     }
 }
 
-// The encoder computes in integers only, so the 64-bit, the 32-bit and the
-// Windows builds write the same bytes; this digest of one stream pins them.
+// The encoder computes in integers only, so the 64-bit and the 32-bit
+// builds (and the Windows one, whose files the Windows tests compare with
+// the 32-bit build's) write the same bytes; this digest of one stream
+// pins them.
 // The sound is made of integers too (libm's sine differs between builds):
 // loud noise over a sweeping triangle, the triangle quiet, then decaying.
 TEST(ImaTrellis, EveryBuildWritesTheSameStream) {
