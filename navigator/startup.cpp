@@ -9,6 +9,7 @@
 #include "utf16.h"
 
 #include <QApplication>
+#include <QIcon>
 
 namespace quellory::navigator {
 
@@ -30,6 +31,10 @@ int RunNavigator(int argc, char** argv) {
 
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quellory Navigator"));
+    // The menu entry and the icon theme's picture, so that window managers
+    // and task bars show the launcher's own icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("example.quellory.Navigator"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("example.quellory.Navigator")));
     framework::RegisterDesignFonts();
     TFrmMain mainForm;
     mainForm.show();

@@ -2,8 +2,10 @@
 // window is cut away), the installed mark and the twelve button pictures.
 //
 //     make-skin <output folder>
+//     make-skin --icons <folder> <name>    the application icon (app_icon.cpp)
 //
 // Everything is drawn here from shapes and text; no picture is read.
+#include "app_icon.h"
 #include "design_pictures.h"
 
 #include <QDir>
@@ -18,6 +20,7 @@
 #include <QStringList>
 
 #include <cstdio>
+#include <cstring>
 #include <functional>
 
 namespace {
@@ -406,6 +409,9 @@ bool Save(const QImage& picture, const QString& path, const char* format) {
 
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
+    if (argc == 4 && std::strcmp(argv[1], "--icons") == 0) {
+        return WriteAppIcons(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3])) ? 0 : 1;
+    }
     if (argc != 2) {
         std::fprintf(stderr, "usage: make-skin <output folder>\n");
         return 2;
