@@ -1,5 +1,13 @@
 # Shared build helpers: plugins, tests and the sanitizer environment.
 
+# Platform services have one declaration and a body per platform, in files
+# named <service>_posix.cpp and <service>_win32.cpp.
+if(WIN32)
+  set(QUELLORY_PLATFORM win32)
+else()
+  set(QUELLORY_PLATFORM posix)
+endif()
+
 set(QUELLORY_PLUGIN_DIR ${CMAKE_BINARY_DIR}/plugins)
 set(QUELLORY_INSTALL_LIBDIR ${CMAKE_INSTALL_LIBDIR}/quellory)
 set(QUELLORY_INSTALL_PLUGINDIR ${QUELLORY_INSTALL_LIBDIR}/plugins)

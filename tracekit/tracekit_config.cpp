@@ -1,14 +1,12 @@
 // Configuration files: INI text read once at ConfigFileInit, values handed
 // out as UTF-16 pointers that live as long as their handle.
-#include <sys/stat.h>
-
-#include <cstdio>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <unordered_map>
 
+#include "config_file_read.h"
 #include "tracekit.h"
 #include "tracekit_config.h"
 #include "utf16.h"
@@ -17,7 +15,7 @@ namespace tracekit {
 namespace {
 
 // Files larger than this are not configuration files.
-constexpr long kMaxConfigBytes = 16L << 20;
+constexpr std::size_t kMaxConfigBytes = std::size_t(16) << 20;
 
 std::string Lower(std::string_view text) {
     std::string out(text);
@@ -85,14 +83,9 @@ const std::u16string* ConfigFile::Find(std::string_view dotted_key) const {
     return it == values_.end() ? nullptr : &it->second;
 }
 
-std::unique_ptr<ConfigFile> ConfigFile::Load(const std::string& path) {
-    std::unique_ptr<FILE, int (*)(FILE*)> in(std::fopen(path.c_str(), "rbe"), std::fclose);
-    if (!in) return nullptr;
-    struct stat info {};
-    if (fstat(fileno(in.get()), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > kMaxConfigBytes)
-        return nullptr;
-    std::string bytes(std::size_t(info.st_size), '\0');
-    if (std::fread(bytes.data(), 1, bytes.size(), in.get()) != bytes.size()) return nullptr;
+std::unique_ptr<ConfigFile> ConfigFile::Load(const char16_t* path) {
+    std::string bytes;
+    if (!ReadConfigFileBytes(path, kMaxConfigBytes, bytes)) return nullptr;
     return std::make_unique<ConfigFile>(Parse(bytes));
 }
 
@@ -101,7 +94,7 @@ std::unique_ptr<ConfigFile> ConfigFile::Load(const std::string& path) {
 extern "C" ConfigHandle TRACEKIT_CALL ConfigFileInit(const char16_t* path) {
     try {
         if (!path) return 0;
-        auto file = tracekit::ConfigFile::Load(quellory::Utf16ToUtf8(path));
+        auto file = tracekit::ConfigFile::Load(path);
         if (!file) return 0;
         auto& registry = tracekit::TheRegistry();
         std::lock_guard guard(registry.lock);

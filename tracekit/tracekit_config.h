@@ -10,8 +10,9 @@ namespace tracekit {
 
 class ConfigFile {
 public:
-    // Reads and parses the file at a UTF-8 path; null when it cannot be read.
-    static std::unique_ptr<ConfigFile> Load(const std::string& path);
+    // Reads and parses the file at a UTF-16 path; null when it is no regular
+    // file or cannot be read.
+    static std::unique_ptr<ConfigFile> Load(const char16_t* path);
     // Parses INI text (UTF-8, or UTF-16LE with a BOM).
     static ConfigFile Parse(const std::string& bytes);
 

@@ -1,7 +1,13 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <string>
 
 #include "shared_test_support.h"
@@ -88,6 +94,20 @@ TEST_F(ConfigCalls, UnreadableFilesGiveTheFailureHandle) {
     EXPECT_EQ(ConfigGetStrPtr(0, u"System.FullName"), nullptr);
     ConfigFileDestroy(0);
     EXPECT_EQ(ConfigGetStrPtr(12345, u"System.FullName"), nullptr);
+}
+
+TEST_F(ConfigCalls, PipeGivesTheFailureHandleWithoutWaitingForAWriter) {
+    const std::filesystem::path fifo = dir_ / "Sys.dat";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::u16string path = quellory::Utf8ToUtf16(fifo.string());
+    auto result = std::async(std::launch::async, [&] { return ConfigFileInit(path.c_str()); });
+    if (result.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+        // Open the other end so the blocked call can end and the test report it.
+        const int writer = ::open(fifo.c_str(), O_WRONLY);
+        ::close(writer);
+        ADD_FAILURE() << "ConfigFileInit waited for a writer on a pipe";
+    }
+    EXPECT_EQ(result.get(), 0u);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The wide-character printf rules of LogFormat: %s takes a UTF-16 string
-// and %hs a narrow (UTF-8) one; integers, floating values, characters and
+// and %hs a narrow one in the system's 8-bit form (UTF-8 on Linux, the ANSI
+// code page on Windows); integers, floating values, characters and
 // pointers as printf has them. %n is consumed and ignored so it can never
 // write memory.
 #include <algorithm>
@@ -8,9 +9,9 @@
 #include <cstring>
 #include <string>
 
+#include "narrow_text.h"
 #include "tracekit.h"
 #include "tracekit_internal.h"
-#include "utf16.h"
 
 namespace tracekit {
 namespace {
@@ -120,7 +121,7 @@ void AppendString(std::u16string& out, const Directive& directive, bool narrow, 
     std::u16string text;
     if (narrow) {
         const char* s = va_arg(args, const char*);
-        text = s ? quellory::Utf8ToUtf16(std::string_view(s, directive.precision >= 0 ? strnlen(s, std::size_t(directive.precision)) : std::strlen(s)))
+        text = s ? quellory::FromNarrowText(std::string_view(s, directive.precision >= 0 ? strnlen(s, std::size_t(directive.precision)) : std::strlen(s)))
                  : u"(null)";
     } else {
         const char16_t* s = va_arg(args, const char16_t*);

@@ -18,8 +18,4 @@ std::u16string FormatWide(const char16_t* format, va_list args);
 // "<local ISO-8601 time with ms> [<pid>] <text>\n" in UTF-8.
 std::string BuildLogLine(const char16_t* text);
 
-// Appends one line to the destination named by TRACEKIT_LOG with a single
-// write; a destination that cannot be written drops the line.
-void WriteLogLine(const std::string& line);
-
 }  // namespace tracekit

@@ -2,7 +2,8 @@
 
 #include <string>
 
-#include "utf16.h"
+#include "file_stream.h"
+#include "narrow_text.h"
 
 namespace a52enc {
 
@@ -11,12 +12,13 @@ File::~File() { CloseFile(); }
 int File::OpenFile(const char16_t* path, const char* mode) {
     CloseFile();
     if (!path || !mode) return 0;
-    // The 8-bit form of a path is UTF-8 (an unpaired surrogate becomes '?').
-    // A name whose UTF-8 form with its terminator does not fit the buffer is
+    // A name whose 8-bit form with its terminator does not fit the buffer is
     // not opened rather than opened cut short.
-    const std::string name = quellory::Utf16ToUtf8(path);
-    if (name.size() + 1 > kPathBufferBytes) return 0;
-    stream = std::fopen(name.c_str(), mode);
+    const quellory::NarrowText name = quellory::ToNarrowText(path);
+    if (name.bytes.size() + 1 > kPathBufferBytes) return 0;
+    // A name the 8-bit form cannot hold is opened by its UTF-16 form: its
+    // stand-in characters would name another file.
+    stream = name.exact ? std::fopen(name.bytes.c_str(), mode) : quellory::OpenFileStream(path, mode);
     return stream ? 1 : 0;
 }
 
@@ -41,18 +43,18 @@ std::size_t File::Read(void* data, std::size_t bytes) {
 
 int64_t File::GetSize() {
     if (!stream) return 0;
-    const off_t position = ftello(stream);
-    fseeko(stream, 0, SEEK_END);
-    const off_t size = ftello(stream);
-    fseeko(stream, position, SEEK_SET);
+    const int64_t position = quellory::TellFileStream(stream);
+    quellory::SeekFileStream(stream, 0, SEEK_END);
+    const int64_t size = quellory::TellFileStream(stream);
+    quellory::SeekFileStream(stream, position, SEEK_SET);
     return size;
 }
 
 int File::Seek(int64_t offset, Origin origin) {
-    return stream ? fseeko(stream, off_t(offset), origin) : -1;
+    return stream ? quellory::SeekFileStream(stream, offset, origin) : -1;
 }
 
-int64_t File::Tell() { return stream ? ftello(stream) : -1; }
+int64_t File::Tell() { return stream ? quellory::TellFileStream(stream) : -1; }
 
 int File::Placeholder(int32_t) { return 0; }
 

@@ -12,7 +12,7 @@ class File {
 public:
     enum Origin : int { kFromStart = SEEK_SET, kFromCurrent = SEEK_CUR, kFromEnd = SEEK_END };
 
-    // Room for the path's UTF-8 form and its terminating zero.
+    // Room for the path's 8-bit form and its terminating zero.
     static constexpr std::size_t kPathBufferBytes = 1024;
 
     File() = default;

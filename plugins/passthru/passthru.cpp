@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <new>
 
+#include "file_stream.h"
 #include "plugin_interface.h"
 #include "tracekit.h"
-#include "utf16.h"
 
 namespace {
 
@@ -21,12 +21,8 @@ FormatHandle QUELLORY_SLOT Create(const char16_t* path, const MediaParams* /*par
         LogMessage(u"passthru::Out of memory!");
         return nullptr;
     }
-    // The UTF-8 form of the path, opened as it stands: "wb" truncates or creates.
-    FILE* stream = nullptr;
-    try {
-        stream = std::fopen(quellory::Utf16ToUtf8(path).c_str(), "wb");
-    } catch (const std::bad_alloc&) {
-    }
+    // The path as it stands: "wb" truncates or creates.
+    FILE* stream = quellory::OpenFileStream(path, "wb");
     if (!stream) {
         delete output;
         LogFormat(u"passthru::Create file[%s] failure.", path);

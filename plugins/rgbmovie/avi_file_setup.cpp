@@ -1,8 +1,5 @@
 // Create and Close of the "ZAVI" format: the file, its streams and formats,
 // the IMA ADPCM codec, and the release of all of it in a fixed order.
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -10,6 +7,7 @@
 #include <string>
 
 #include "avi_writer_state.h"
+#include "file_removal.h"
 #include "ima_adpcm.h"
 #include "utf16.h"
 
@@ -219,9 +217,7 @@ AviWriter* Create(const char16_t* path, const MediaParams* params, uint64_t riff
     }
     // The old file goes first, as a file delete would take it: a file or a
     // link, never a device, pipe or socket that happens to have the name.
-    struct stat old {};
-    if (::lstat(file.c_str(), &old) == 0 && (S_ISREG(old.st_mode) || S_ISLNK(old.st_mode)))
-        ::unlink(file.c_str());
+    DeleteOldFile(file);
 
     bool ok = (writer->aviFile = avi::File::Create(file, riffSplit)) != nullptr;
     if (ok) {

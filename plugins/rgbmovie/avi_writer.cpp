@@ -1,9 +1,5 @@
 #include "avi_writer.h"
 
-#include <fcntl.h>
-#include <sys/uio.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -11,9 +7,8 @@
 #include <limits>
 #include <new>
 
+#include "file_output.h"
 #include "media_formats.h"
-
-static_assert(sizeof(off_t) == 8, "files pass 4 GiB: build with 64-bit file offsets");
 
 namespace quellory::avi {
 
@@ -123,18 +118,16 @@ bool Stream::Write(int64_t start, int32_t /*samples*/, const void* data, int32_t
 
 // ------------------------------------------------------------------ File
 
-File::File(int fd, uint64_t riffSplit) : fd_(fd), riffSplit_(riffSplit) {}
+File::File(OutputHandle fd, uint64_t riffSplit) : fd_(fd), riffSplit_(riffSplit) {}
 
-File::~File() {
-    if (fd_ >= 0) ::close(fd_);
-}
+File::~File() { CloseOutputFile(fd_); }
 
 File* File::Create(const std::string& path, uint64_t riffSplit) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return nullptr;
+    const OutputHandle fd = CreateOutputFile(path);
+    if (fd == kNoOutput) return nullptr;
     auto* file = new (std::nothrow) File(fd, std::max<uint64_t>(riffSplit, 1));
     if (!file) {
-        ::close(fd);
+        CloseOutputFile(fd);
         errno = ENOMEM;
     }
     return file;
@@ -163,32 +156,8 @@ uint32_t File::ChunkId(const Stream& stream) const {
 
 bool File::WriteAt(uint64_t offset, const void* a, std::size_t aBytes, const void* b,
                    std::size_t bBytes, const void* c, std::size_t cBytes) {
-    iovec parts[3] = {{const_cast<void*>(a), aBytes},
-                      {const_cast<void*>(b), bBytes},
-                      {const_cast<void*>(c), cBytes}};
-    int first = 0;
-    while (first < 3) {
-        if (parts[first].iov_len == 0) {
-            ++first;
-            continue;
-        }
-        const ssize_t done = ::pwritev(fd_, parts + first, 3 - first, off_t(offset));
-        if (done < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        if (done == 0) return false;
-        offset += uint64_t(done);
-        std::size_t left = std::size_t(done);
-        while (left > 0) {
-            const std::size_t take = std::min(left, parts[first].iov_len);
-            parts[first].iov_base = static_cast<uint8_t*>(parts[first].iov_base) + take;
-            parts[first].iov_len -= take;
-            left -= take;
-            if (parts[first].iov_len == 0) ++first;
-        }
-    }
-    return true;
+    const OutputPiece parts[3] = {{a, aBytes}, {b, bBytes}, {c, cBytes}};
+    return WriteOutputAt(fd_, offset, parts, 3);
 }
 
 std::size_t File::ReservedHeaderBytes() const {
@@ -338,12 +307,12 @@ void File::EndRiff(bool lastRiff) {
     const uint64_t beforeIndex = end_;
     if (openDml && !WriteStandardIndexes()) {
         end_ = beforeIndex;
-        if (::ftruncate(fd_, off_t(end_)) != 0) { /* the sizes below still describe end_ */ }
+        if (!TruncateOutputFile(fd_, end_)) { /* the sizes below still describe end_ */ }
     }
     const uint64_t moviEnd = end_;
     if (riffCount_ == 1 && !WriteIdx1()) {
         end_ = moviEnd;
-        if (::ftruncate(fd_, off_t(end_)) != 0) { /* as above */ }
+        if (!TruncateOutputFile(fd_, end_)) { /* as above */ }
     }
     closedRiffs_.push_back({riffStart_, moviListStart_, moviEnd});
     uint8_t size[4];
@@ -471,12 +440,12 @@ void File::Complete() {
     if (!layoutFrozen_) FreezeHeaderLayout();
     if (failed_) {
         // Drop whatever part of a chunk reached the disk before the failure.
-        if (::ftruncate(fd_, off_t(end_)) != 0) { /* end_ is what the sizes describe */ }
+        if (!TruncateOutputFile(fd_, end_)) { /* end_ is what the sizes describe */ }
     }
     EndRiff(true);
     WriteHeader();
-    ::close(fd_);
-    fd_ = -1;
+    CloseOutputFile(fd_);
+    fd_ = kNoOutput;
 }
 
 void File::Unref() {

@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+#include "file_output.h"
+
 namespace quellory::avi {
 
 // A four-character code in text order, e.g. Fcc("vids").
@@ -111,7 +113,7 @@ public:
 
 private:
     friend class Stream;
-    File(int fd, uint64_t riffSplit);
+    File(OutputHandle fd, uint64_t riffSplit);
 
     struct IndexEntry {
         uint32_t chunkId;
@@ -136,7 +138,7 @@ private:
                  std::size_t bBytes = 0, const void* c = nullptr, std::size_t cBytes = 0);
     uint32_t ChunkId(const Stream& stream) const;
 
-    int fd_;
+    OutputHandle fd_;
     uint64_t riffSplit_;
     int refs_ = 1;
     bool failed_ = false;
