@@ -1,11 +1,9 @@
 #include "contract_checks.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <vector>
 
-#include "elf_exports.h"
 #include "slot_call.h"
 #include "utf16.h"
 
@@ -279,19 +277,5 @@ constexpr ContractCheck kChecks[] = {
 }  // namespace
 
 std::span<const ContractCheck> ContractChecks() { return kChecks; }
-
-void CheckExports(const std::filesystem::path& library, Failures& failures) {
-    std::string error;
-    auto names = DefinedDynamicSymbols(library, &error);
-    if (!names) {
-        failures.Add(library.string() + ": " + error);
-        return;
-    }
-    const std::vector<std::string> expected = {"GetEncoders", "GetFileFormats"};
-    for (const std::string& name : expected)
-        if (!std::binary_search(names->begin(), names->end(), name)) failures.Add("does not export " + name);
-    for (const std::string& name : *names)
-        if (!std::binary_search(expected.begin(), expected.end(), name)) failures.Add("also exports " + name);
-}
 
 }  // namespace quellory::plugin_check

@@ -25,7 +25,7 @@ struct ContractCheck {
 // In the order they are best read: tables first, a whole conversion last.
 std::span<const ContractCheck> ContractChecks();
 
-// The name of the check on the shared object's exports (ElfExports).
+// The name of the check on the shared object's exports (elf_exports.cpp).
 inline constexpr const char* kExportsCheckName = "exports exactly GetEncoders and GetFileFormats";
 
 // Adds a failure unless the file's dynamic symbol table defines exactly the

@@ -1,5 +1,7 @@
 #include "elf_exports.h"
 
+#include "contract_checks.h"
+
 #include <elf.h>
 
 #include <algorithm>
@@ -76,6 +78,20 @@ std::optional<std::vector<std::string>> DefinedDynamicSymbols(const std::filesys
     if (bytes[EI_CLASS] == ELFCLASS32) return Symbols<Elf32_Ehdr, Elf32_Shdr, Elf32_Sym>(bytes, error);
     *error = "unknown ELF class";
     return std::nullopt;
+}
+
+void CheckExports(const std::filesystem::path& library, Failures& failures) {
+    std::string error;
+    auto names = DefinedDynamicSymbols(library, &error);
+    if (!names) {
+        failures.Add(library.string() + ": " + error);
+        return;
+    }
+    const std::vector<std::string> expected = {"GetEncoders", "GetFileFormats"};
+    for (const std::string& name : expected)
+        if (!std::binary_search(names->begin(), names->end(), name)) failures.Add("does not export " + name);
+    for (const std::string& name : *names)
+        if (!std::binary_search(expected.begin(), expected.end(), name)) failures.Add("also exports " + name);
 }
 
 }  // namespace quellory::plugin_check

@@ -57,7 +57,12 @@ Outcome InChild(Body body) {
     }
     if (WIFSIGNALED(status))
         return {false, (text.empty() ? "" : text + "; ") + "the plugin crashed (" + strsignal(WTERMSIG(status)) + ")"};
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {false, text.empty() ? "failed" : text};
+    // Failures come through the pipe; an exit without them means the plugin
+    // ended the process (exit, or a sanitizer's report).
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return {false, !text.empty() ? text
+                                     : "the plugin ended the process (exit status " +
+                                           std::to_string(WEXITSTATUS(status)) + ")"};
     return {true, ""};
 }
 
