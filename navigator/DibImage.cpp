@@ -5,6 +5,7 @@
 #include "program_folder.h"
 
 #include <QImage>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWindow>
@@ -117,9 +118,36 @@ QRegion BuildRegion(const BitmapInfoHeader* header, const std::uint8_t* bits, in
 
 namespace {
 const QColor kMissingSkinColor(0x50, 0x68, 0x84);
+
+// The picture with alpha: transparent at every magenta pixel and wherever
+// the shape leaves the window out. Compositors that ignore a window's mask
+// (Wayland) then show what lies behind, as the mask does elsewhere.
+QImage CutToShape(const QImage& picture, const QRegion& shape) {
+    QImage shown(picture.size(), QImage::Format_ARGB32_Premultiplied);
+    shown.setDevicePixelRatio(picture.devicePixelRatio());
+    shown.fill(Qt::transparent);
+    QPainter painter(&shown);
+    painter.setClipRegion(shape);
+    painter.drawImage(0, 0, framework::WithTransparentColor(picture, qRgb(255, 0, 255)));
+    return shown;
+}
+
 }  // namespace
 
-TSkinnedForm::TSkinnedForm(QWidget* owner, QSize clientSize) : framework::TForm(owner, clientSize) {}
+TSkinnedForm::TSkinnedForm(QWidget* owner, QSize clientSize) : framework::TForm(owner, clientSize) {
+    setAttribute(Qt::WA_TranslucentBackground);
+}
+
+void TSkinnedForm::keyPressEvent(QKeyEvent* event) {
+    // Alt+F4 closes the window even where no window manager turns it into a
+    // close request.
+    if (event->key() == Qt::Key_F4 && event->modifiers() == Qt::AltModifier) {
+        event->accept();
+        close();
+        return;
+    }
+    framework::TForm::keyPressEvent(event);
+}
 
 TSkinnedForm::~TSkinnedForm() = default;
 
@@ -134,8 +162,8 @@ void TSkinnedForm::btnMinClick(QObject*) {
 void TSkinnedForm::LoadSkin(const std::string& fileName) {
     // Any PNG (palette, grey, alpha) is decoded to 32-bit pixels first; the
     // alpha channel is not used.
-    const QImage picture =
-        framework::LoadPictureFile(ProgramFolder() + fileName, "png").convertToFormat(QImage::Format_RGB32);
+    const std::string path = ProgramFolder() + fileName;
+    const QImage picture = framework::LoadPictureFile(path, "png").convertToFormat(QImage::Format_RGB32);
     FSkin = std::make_unique<TDibImage>();
     FSkin->SetSize(picture.width(), picture.height(), 24);
     // The decoder gives top-down rows; the bitmap keeps them bottom-up, as
@@ -149,7 +177,14 @@ void TSkinnedForm::LoadSkin(const std::string& fileName) {
             out[2] = static_cast<std::uint8_t>(qRed(in[x]));
         }
     }
-    setMask(BuildRegion(FSkin->Header(), FSkin->Bits(), FSkin->BytesPerLine()));
+    // The shape always comes from this picture, whatever is shown: the mask
+    // is in the window's own units, and it still cuts the window where
+    // there is no compositor to blend the transparent pixels.
+    const QRegion shape = BuildRegion(FSkin->Header(), FSkin->Bits(), FSkin->BytesPerLine());
+    setMask(shape);
+    const QImage doubleSize =
+        framework::LoadDoubleSizePicture(path, "png", picture.size()).convertToFormat(QImage::Format_RGB32);
+    shownSkin_ = CutToShape(doubleSize.isNull() ? picture : doubleSize, shape);
 }
 
 void TSkinnedForm::FormPaint() {
@@ -161,7 +196,9 @@ void TSkinnedForm::FormPaint() {
         canvas.fillRect(rect(), kMissingSkinColor);
         return;
     }
-    FSkin->Draw(canvas, 0, 0, -1, -1, 0, 0);
+    // Replaces, not blends: the transparent pixels must reach the window.
+    canvas.setCompositionMode(QPainter::CompositionMode_Source);
+    canvas.drawImage(0, 0, shownSkin_);
 }
 
 void TSkinnedForm::FormMouseDown(QMouseEvent* event) {

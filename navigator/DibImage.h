@@ -6,6 +6,7 @@
 
 #include "framework/form.h"
 
+#include <QImage>
 #include <QPoint>
 #include <QRegion>
 
@@ -82,6 +83,9 @@ public:
     ~TSkinnedForm() override;
 
     const TDibImage* Skin() const { return FSkin.get(); }
+    // The skin as the window paints it: transparent outside the window's
+    // shape, at twice the size on screens that have a double-size skin.
+    const QImage& ShownSkin() const { return shownSkin_; }
 
     // The two window buttons, the same in both windows: close this window;
     // minimise the whole application.
@@ -90,7 +94,9 @@ public:
 
 protected:
     // Loads program folder + fileName (a PNG picture) as FSkin and shapes the
-    // window by it. Throws EPictureError when the picture cannot be read.
+    // window by it; the picture shown is made from it, or from its
+    // double-size version on a high-density screen. Throws EPictureError
+    // when the picture cannot be read.
     void LoadSkin(const std::string& fileName);
 
     void FormPaint();
@@ -100,10 +106,12 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
     std::unique_ptr<TDibImage> FSkin;
 
 private:
+    QImage shownSkin_;
     // Set while the window follows the mouse itself, where the window
     // system offers no interactive move.
     bool following_ = false;

@@ -10,9 +10,11 @@
 #include "ufrmDownLoad.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 namespace quellory::navigator {
 
@@ -57,10 +59,12 @@ Control* Place(Control* control, int left, int top, int width, int height) {
     return control;
 }
 
-TRzLabel* MakeHeaderArea(QWidget* owner, int left, int top, int width, int height) {
+TRzLabel* MakeHeaderArea(QWidget* owner, int left, int top, int width, int height, const char* name) {
     auto* area = Place(new TRzLabel(owner), left, top, width, height);
     area->SetTransparent(true);
     area->setCursor(Qt::PointingHandCursor);
+    area->SetFontColor(Qt::white);  // the colour of its focus frame over the tile
+    area->setAccessibleName(QString::fromUtf8(name));
     return area;
 }
 
@@ -74,12 +78,14 @@ TRzURLLabel* MakeLink(QWidget* owner, int left, int top, int width, int height, 
     link->SetUnvisitedColor(unvisited);
     link->SetVisitedColor(visited);
     link->SetURL(std::string(url));
+    link->setAccessibleName(text);
     return link;
 }
 
-TRzBmpButton* MakeWindowButton(QWidget* owner, int left, char symbol) {
+TRzBmpButton* MakeWindowButton(QWidget* owner, int left, char symbol, const char* name) {
     auto* button = Place(new TRzBmpButton(owner), left, 6, 27, 16);
     button->SetUp(DesignButtonPicture(QSize(27, 16), symbol));
+    button->setAccessibleName(QString::fromUtf8(name));
     return button;
 }
 
@@ -99,20 +105,21 @@ void TFrmMain::CreateDesign() {
         return [this, handler](QObject* sender) { (this->*handler)(sender); };
     };
 
-    lblDVDhomepage = MakeHeaderArea(this, 22, 113, 167, 57);
+    lblDVDhomepage = MakeHeaderArea(this, 22, 113, 167, 57, "DVD products");
     lblDVDhomepage->OnClick = bind(&TFrmMain::lblDVDhomepageClick);
-    lblVideohomepage = MakeHeaderArea(this, 197, 114, 157, 56);
+    lblVideohomepage = MakeHeaderArea(this, 197, 114, 157, 56, "Video products");
     lblVideohomepage->OnClick = bind(&TFrmMain::lblVideohomepageClick);
-    lblSuiteHomepage = MakeHeaderArea(this, 364, 114, 164, 54);
+    lblSuiteHomepage = MakeHeaderArea(this, 364, 114, 164, 54, "Suite products");
     lblSuiteHomepage->OnClick = bind(&TFrmMain::lblSuiteHomepageClick);
-    lblAudiohomepage = MakeHeaderArea(this, 534, 113, 163, 57);
+    lblAudiohomepage = MakeHeaderArea(this, 534, 113, 163, 57, "Audio products");
     lblAudiohomepage->OnClick = bind(&TFrmMain::lblAudiohomepageClick);
-    lblMachomepage = MakeHeaderArea(this, 705, 114, 161, 54);
+    lblMachomepage = MakeHeaderArea(this, 705, 114, 161, 54, "Mac products");
     lblMachomepage->OnClick = bind(&TFrmMain::lblMachomepageClick);
 
     const QColor highlight = framework::ButtonHighlightColor();
     RzURLLabel4 = MakeLink(this, 426, 80, 122, 16, QString(), TahomaFont(13, true), highlight,
                            highlight, PartnerSiteUrl);
+    RzURLLabel4->setAccessibleName(QStringLiteral("Partner site"));
 
     Label1 = Place(new TLabel(this), 623, 88, 144, 13);
     Label1->setText(QStringLiteral("More information, please visit "));
@@ -134,9 +141,9 @@ void TFrmMain::CreateDesign() {
     lblSupport = MakeLink(this, 819, 490, 44, 14, QStringLiteral("Support"), TahomaFont(12), Qt::black,
                           Qt::black, SupportPageUrl);
 
-    btnMin = MakeWindowButton(this, 811, '_');
+    btnMin = MakeWindowButton(this, 811, '_', "Minimise");
     btnMin->OnClick = [this](QObject* sender) { btnMinClick(sender); };
-    btnClose = MakeWindowButton(this, 843, 'x');
+    btnClose = MakeWindowButton(this, 843, 'x', "Close");
     btnClose->OnClick = [this](QObject* sender) { btnCloseClick(sender); };
 
     for (const CatalogueEntry& product : kCatalogue) {
@@ -148,6 +155,7 @@ void TFrmMain::CreateDesign() {
         entry->setCursor(Qt::PointingHandCursor);
         entry->SetAutoSize(product.id != 125);
         entry->SetCaption(QString::fromUtf8(product.displayName.data(), product.displayName.size()));
+        entry->setAccessibleName(entry->text());
         if (product.id == 125) entry->resize(126, 13);
         entry->OnClick = bind(&TFrmMain::ClickProudctExecute);
         entry->OnMouseLeave = bind(&TFrmMain::KeepBackColorExecute);
@@ -160,6 +168,38 @@ void TFrmMain::CreateDesign() {
         }
         Entries.push_back(entry);
     }
+    SetTabOrder();
+}
+
+void TFrmMain::keyPressEvent(QKeyEvent* event) {
+    // Ctrl+Q, as in most desktop programs, whatever the desktop's own keys.
+    if (event->key() == Qt::Key_Q && event->modifiers() == Qt::ControlModifier) {
+        event->accept();
+        btnCloseClick(this);
+        return;
+    }
+    TSkinnedForm::keyPressEvent(event);
+}
+
+void TFrmMain::SetTabOrder() {
+    // The catalogue first, each group's header followed by its entries, then
+    // the link bar, the links of the title band and the window buttons. The
+    // DVD header was created first, so the chain starts right after the
+    // window itself.
+    std::vector<QWidget*> chain;
+    const std::pair<ProductGroup, TRzLabel*> headers[] = {
+        {ProductGroup::Dvd, lblDVDhomepage},     {ProductGroup::Video, lblVideohomepage},
+        {ProductGroup::Suite, lblSuiteHomepage}, {ProductGroup::Audio, lblAudiohomepage},
+        {ProductGroup::Mac, lblMachomepage},
+    };
+    for (const auto& [group, header] : headers) {
+        chain.push_back(header);
+        for (std::size_t i = 0; i < kCatalogue.size(); ++i) {
+            if (kCatalogue[i].group == group) chain.push_back(Entries[i]);
+        }
+    }
+    chain.insert(chain.end(), {RzURLLabel2, RzURLLabel3, lblSupport, RzURLLabel4, RzURLLabel1, btnMin, btnClose});
+    for (std::size_t i = 1; i < chain.size(); ++i) QWidget::setTabOrder(chain[i - 1], chain[i]);
 }
 
 void TFrmMain::FormCreate() {
@@ -198,6 +238,7 @@ void TFrmMain::ScanInstalledProducts() {
         AddInstalledMark(entry->x(), entry->y());
         entry->SetShowHint(false);
         entry->SetHint(QString::fromStdString(path));
+        entry->setAccessibleDescription(QStringLiteral("Installed: starts the product"));
     }
 }
 

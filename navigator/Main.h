@@ -85,9 +85,12 @@ public:
 
 protected:
     void FormCreate() override;
+    // Ctrl+Q closes the launcher; Alt+F4 closes either window.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void CreateDesign();
+    void SetTabOrder();
     std::vector<TImage*> marks_;
 };
 

@@ -2,8 +2,11 @@
 
 #include "navigator_test_support.h"
 #include "product_data.h"
+#include "framework/fonts.h"
+#include "ufrmDownLoad.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
@@ -81,6 +84,14 @@ TEST_F(MainWindow, StartsWithTheSkinShapeAndSkinnedButtons) {
         EXPECT_FALSE(shape.contains(corner)) << corner.x() << "," << corner.y();
     }
     EXPECT_GE(shape.boundingRect().width(), 899);
+    // Where a compositor ignores the mask, the cut-out pixels are see-through
+    // rather than magenta.
+    EXPECT_TRUE(form->testAttribute(Qt::WA_TranslucentBackground));
+    const QImage shown = form->grab().toImage();
+    for (QPoint corner : {QPoint(0, 0), QPoint(898, 0), QPoint(0, 539), QPoint(898, 539)}) {
+        EXPECT_EQ(qAlpha(shown.pixel(corner)), 0) << corner.x() << "," << corner.y();
+    }
+    EXPECT_EQ(qAlpha(shown.pixel(300, 60)), 255);
     // The up picture of the skin, not the plain one stored with the design.
     EXPECT_FALSE(form->btnClose->Bitmaps().Hot.isNull());
     EXPECT_FALSE(form->btnMin->Bitmaps().Disabled.isNull());
@@ -282,6 +293,100 @@ TEST_F(MainWindow, CloseAndMinimiseButtons) {
     form->showNormal();
     QTest::mouseClick(form->btnClose, Qt::LeftButton);
     EXPECT_FALSE(form->isVisible());
+}
+
+// Without the Tahoma-metric face the fallback is wider; every caption in a
+// box of fixed size still shows whole, in a smaller font where need be.
+class WithoutTheDesignFace : public NavigatorTest {
+protected:
+    void SetUp() override {
+        NavigatorTest::SetUp();
+        framework::RegisterDesignFonts(QStringLiteral("/nonexistent/"));
+    }
+    void TearDown() override {
+        framework::RegisterDesignFonts();
+        NavigatorTest::TearDown();
+    }
+
+    static void ExpectEveryCaptionFits(const QWidget& window) {
+        for (const TLabel* label : window.findChildren<TLabel*>()) {
+            if (label->AutoSize() || label->text().isEmpty()) continue;
+            const int flags = static_cast<int>(label->alignment()) | (label->wordWrap() ? Qt::TextWordWrap : 0);
+            const QRect needed = QFontMetrics(label->font()).boundingRect(label->contentsRect(), flags, label->text());
+            EXPECT_LE(needed.width(), label->width()) << label->text().toStdString();
+            EXPECT_LE(needed.height(), label->height()) << label->text().toStdString();
+            EXPECT_GE(label->font().pixelSize(), framework::kSmallestCaptionPixels);
+        }
+        for (const TRzBmpButton* button : window.findChildren<TRzBmpButton*>()) {
+            if (button->text().isEmpty()) continue;
+            const QRect needed = QFontMetrics(button->font()).boundingRect(button->rect(), Qt::AlignCenter, button->text());
+            EXPECT_LE(needed.width(), button->width()) << button->text().toStdString();
+            EXPECT_GE(button->font().pixelSize(), framework::kSmallestCaptionPixels);
+        }
+    }
+};
+
+TEST_F(WithoutTheDesignFace, CaptionsShrinkToFitTheirBoxes) {
+    ASSERT_FALSE(framework::DesignFaceInUse());
+    const auto form = CreateMainWindow();
+    ExpectEveryCaptionFits(*form);
+    TfrmALoadDown prompt(nullptr, 113);
+    ExpectEveryCaptionFits(prompt);
+    // The wrapping text was cut to "Product has not been" in the design size.
+    EXPECT_LT(prompt.Label1->font().pixelSize(), 13);
+    // Auto-sized entries keep the design size and grow instead.
+    EXPECT_EQ(form->Entry(113)->font().pixelSize(), 11);
+}
+
+// Run with QT_SCALE_FACTOR=2 (a CTest entry of its own); skipped at 1.
+class HighDensityScreen : public NavigatorTest {
+protected:
+    void SetUp() override {
+        if (qApp->devicePixelRatio() <= 1.0) GTEST_SKIP() << "needs a screen with a device pixel ratio above 1";
+        NavigatorTest::SetUp();
+    }
+};
+
+TEST_F(HighDensityScreen, UsesTheDoubleSizePicturesWithTheShapeOfTheDesignSize) {
+    RegisterProduct("113", ExistingProgram("product"));
+    const auto form = CreateMainWindow();
+    EXPECT_TRUE(errors_.isEmpty()) << errors_.join("\n").toStdString();
+    EXPECT_EQ(form->size(), QSize(899, 540));
+    EXPECT_EQ(form->ShownSkin().size(), QSize(1798, 1080));
+    EXPECT_EQ(form->ShownSkin().devicePixelRatio(), 2.0);
+    EXPECT_EQ(form->Skin()->Width(), 899);
+    const QRegion shape = form->mask();
+    EXPECT_TRUE(shape.contains(QPoint(449, 270)));
+    EXPECT_FALSE(shape.contains(QPoint(0, 0)));
+    EXPECT_EQ(shape.boundingRect(), QRect(0, 0, 899, 540));
+    EXPECT_EQ(form->btnClose->Bitmaps().Hot.devicePixelRatio(), 2.0);
+    ASSERT_EQ(form->InstalledMarks().size(), 1u);
+    EXPECT_EQ(form->InstalledMarks()[0]->Picture().size(), QSize(20, 16));
+
+    // What is painted is the double-size picture, pixel for pixel.
+    const QImage painted = form->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage doubleSize = QImage(QString::fromStdString(InProgramFolder("NaviSkin/Main@2x.png"))).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(painted.size(), doubleSize.size());
+    for (QPoint at : {QPoint(601, 121), QPoint(361, 601), QPoint(900, 1061)}) {
+        EXPECT_EQ(painted.pixel(at), doubleSize.pixel(at)) << at.x() << "," << at.y();
+    }
+    TfrmALoadDown prompt(nullptr, 113);
+    EXPECT_EQ(prompt.ShownSkin().size(), QSize(654, 308));
+    EXPECT_EQ(prompt.BtnMore->Bitmaps().Up.size(), QSize(154, 56));
+}
+
+TEST_F(HighDensityScreen, ASkinWithoutDoubleSizePicturesWorksAsBefore) {
+    for (const auto& file : std::filesystem::recursive_directory_iterator(InProgramFolder("NaviSkin"))) {
+        if (file.path().filename().string().find("@2x") != std::string::npos) std::filesystem::remove(file.path());
+    }
+    WriteToProgramFolder("NaviSkin/Download@2x.png", "not a picture");
+    const auto form = CreateMainWindow();
+    EXPECT_TRUE(errors_.isEmpty()) << errors_.join("\n").toStdString();
+    EXPECT_EQ(form->ShownSkin().size(), QSize(899, 540));
+    EXPECT_EQ(form->btnClose->Bitmaps().Hot.size(), QSize(27, 16));
+    TfrmALoadDown prompt(nullptr, 113);
+    EXPECT_EQ(prompt.ShownSkin().size(), QSize(327, 154));
+    EXPECT_TRUE(errors_.isEmpty());
 }
 
 TEST(RegistryHelpers, NeverRaiseAndGiveEmptyResults) {

@@ -5,7 +5,7 @@
 namespace quellory::navigator {
 
 ProductLaunchServices& ProductLauncher() {
-    static ProductLaunchServices services{platform::StartProcess, platform::WaitForProcess};
+    static ProductLaunchServices services{platform::StartProcess, platform::WatchProcess};
     return services;
 }
 

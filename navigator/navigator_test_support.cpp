@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <utility>
 
 namespace quellory::navigator::testing_support {
 
@@ -31,7 +32,9 @@ void NavigatorTest::SetUp() {
         started_.push_back(path);
         return 4242;
     };
-    ProductLauncher().Wait = [](pid_t) { return 0; };
+    ProductLauncher().Watch = [this](pid_t, QObject*, std::function<void(int)> onExit) {
+        productExit_ = std::move(onExit);
+    };
 }
 
 void NavigatorTest::TearDown() {
@@ -41,6 +44,11 @@ void NavigatorTest::TearDown() {
     }
     framework::SetErrorReporter(previousReporter_);
     ::unsetenv("QUELLORY_REGISTRY_DIR");
+}
+
+void NavigatorTest::EndProduct(int exitCode) {
+    ASSERT_TRUE(productExit_) << "no product is being watched";
+    std::exchange(productExit_, nullptr)(exitCode);
 }
 
 std::unique_ptr<TFrmMain> NavigatorTest::CreateMainWindow() {

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,12 +43,15 @@ protected:
     void WriteRegistryFile(const std::string& name, const std::string& text) const;
     // An executable file that exists, for products to point at.
     std::string ExistingProgram(const std::string& name) const;
+    // Ends the product started last, as its process ending would.
+    void EndProduct(int exitCode = 0);
 
     QTemporaryDir programFolder_;
     QTemporaryDir registryFolder_;
     QStringList errors_;
     platform::testing_support::UrlRecorder urls_;
     std::vector<std::string> started_;
+    std::function<void(int)> productExit_;  // set while a started product runs
 
 private:
     framework::ErrorReporter previousReporter_;

@@ -1,9 +1,11 @@
 #include "startup.h"
 
 #include "Main.h"
+#include "framework/application.h"
 #include "framework/fonts.h"
 #include "platform/file_exists.h"
 #include "platform/named_lock.h"
+#include "platform/raise_request.h"
 #include "program_folder.h"
 #include "tracekit.h"
 #include "utf16.h"
@@ -11,7 +13,38 @@
 #include <QApplication>
 #include <QIcon>
 
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
 namespace quellory::navigator {
+namespace {
+
+constexpr char kUsage[] =
+    "Usage: navigator [--help] [--version]\n"
+    "\n"
+    "Shows the Quellory catalogue. Installed products carry a mark and start\n"
+    "on a click; the others open a prompt with their download page.\n"
+    "\n"
+    "  --help     show this help and exit\n"
+    "  --version  show the version and exit\n"
+    "\n"
+    "Only one copy runs per user session under the name in Sys.dat beside the\n"
+    "program; a second start brings that copy forward and ends. Products\n"
+    "register with .reg files in /etc/quellory/registry.d/ or the folder named\n"
+    "by QUELLORY_REGISTRY_DIR.\n";
+
+bool IsSet(const char* variable) {
+    const char* value = std::getenv(variable);
+    return value != nullptr && value[0] != '\0';
+}
+
+// Qt's platforms that draw on a display server; the others need none.
+bool NeedsDisplayServer(std::string_view platform) {
+    return platform.starts_with("xcb") || platform.starts_with("wayland");
+}
+
+}  // namespace
 
 std::string ReadFullName(const std::string& programFolder) {
     const std::string configPath = programFolder + "Sys.dat";
@@ -24,10 +57,63 @@ std::string ReadFullName(const std::string& programFolder) {
     return fullName;
 }
 
+bool DisplayAvailable(int argc, char** argv) {
+    if (IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY") || IsSet("WAYLAND_SOCKET")) return true;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (argument == "-platform" || argument == "--platform") return true;  // Qt's own choice
+    }
+    // A list such as "wayland;xcb" is tried in order: it needs a display
+    // server only when every entry does.
+    const char* requested = std::getenv("QT_QPA_PLATFORM");
+    if (requested == nullptr || requested[0] == '\0') return false;
+    std::string_view list = requested;
+    while (!list.empty()) {
+        const std::size_t end = list.find(';');
+        if (!NeedsDisplayServer(list.substr(0, end))) return true;
+        list = end == std::string_view::npos ? std::string_view() : list.substr(end + 1);
+    }
+    return false;
+}
+
+std::optional<int> AnswerInformationOptions(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (argument == "--help" || argument == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (argument == "--version") {
+            std::printf("navigator (Quellory Suite) %s\n", QUELLORY_VERSION);
+            return 0;
+        }
+    }
+    return std::nullopt;
+}
+
+void BringToFront(QWidget& mainWindow) {
+    framework::RestoreApplication();
+    mainWindow.raise();
+    mainWindow.activateWindow();
+    if (QWidget* prompt = QApplication::activeModalWidget()) {
+        prompt->raise();
+        prompt->activateWindow();
+    }
+}
+
 int RunNavigator(int argc, char** argv) {
+    if (const std::optional<int> answered = AnswerInformationOptions(argc, argv)) return *answered;
+
     const std::string fullName = ReadFullName(ProgramFolder());
     const platform::NamedLock instance = platform::NamedLock::Acquire(fullName);
-    if (instance.AlreadyExists()) return 0;
+    if (instance.AlreadyExists()) {
+        platform::RequestRaise(fullName);
+        return 0;
+    }
+    if (!DisplayAvailable(argc, argv)) {
+        std::fputs("navigator: no display to open the window on (DISPLAY and WAYLAND_DISPLAY are unset)\n", stderr);
+        return 1;
+    }
 
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quellory Navigator"));
@@ -37,6 +123,10 @@ int RunNavigator(int argc, char** argv) {
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("example.quellory.Navigator")));
     framework::RegisterDesignFonts();
     TFrmMain mainForm;
+    std::optional<platform::RaiseRequests> raiseRequests;
+    if (instance.outcome() == platform::NamedLock::Outcome::Acquired) {
+        raiseRequests.emplace(fullName, [&mainForm] { BringToFront(mainForm); });
+    }
     mainForm.show();
     application.exec();
     return 0;

@@ -1,17 +1,23 @@
 // The single-instance rule across real launcher processes, each started
 // from a program folder of its own.
 #include "platform/named_lock.h"
+#include "platform/raise_request.h"
 #include "startup.h"
 
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fcntl.h>
 #include <fstream>
+#include <iterator>
+#include <string_view>
+#include <vector>
 #include <optional>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -26,12 +32,41 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
+// The environment of this process without the variables named.
+std::vector<std::string> EnvironmentWithout(std::initializer_list<std::string_view> names) {
+    std::vector<std::string> kept;
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+        const std::string_view entry = *variable;
+        const std::string_view name = entry.substr(0, entry.find('='));
+        if (std::find(names.begin(), names.end(), name) == names.end()) kept.emplace_back(entry);
+    }
+    return kept;
+}
+
 class Launcher {
 public:
-    explicit Launcher(const fs::path& program) {
-        const std::string path = program.string();
-        char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
-        EXPECT_EQ(::posix_spawn(&pid_, path.c_str(), nullptr, nullptr, argv, environ), 0);
+    // Starts `program` with `arguments`, in `environment` (default: this
+    // process's), its standard output and error going to `output`.
+    explicit Launcher(const fs::path& program, std::vector<std::string> arguments = {},
+                      std::optional<std::vector<std::string>> environment = std::nullopt,
+                      const fs::path& output = {}) {
+        arguments.insert(arguments.begin(), program.string());
+        std::vector<char*> argv;
+        for (std::string& argument : arguments) argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        std::vector<char*> envp;
+        if (environment) {
+            for (std::string& variable : *environment) envp.push_back(variable.data());
+            envp.push_back(nullptr);
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        if (!output.empty()) {
+            posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        }
+        EXPECT_EQ(::posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environment ? envp.data() : environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
     }
     ~Launcher() { Stop(); }
 
@@ -140,6 +175,56 @@ TEST_F(SingleInstance, WithoutSysDatOrNameAnyNumberOfCopiesRun) {
     for (Launcher* copy : {&one, &two, &three, &four}) {
         EXPECT_FALSE(copy->WaitForExit(3s).has_value());
     }
+}
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST_F(SingleInstance, WithoutADisplayItSaysSoAndEndsWithOneButASecondCopyStaysSilent) {
+    const fs::path program = Install("a", "No Display");
+    const fs::path output = fs::path(root_.path().toStdString()) / "output";
+    const auto noDisplay = EnvironmentWithout({"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "QT_QPA_PLATFORM"});
+    {
+        Launcher alone(program, {}, noDisplay, output);
+        EXPECT_EQ(alone.WaitForExit(kStartLimit), 1);
+        EXPECT_EQ(ReadAll(output),
+                  "navigator: no display to open the window on (DISPLAY and WAYLAND_DISPLAY are unset)\n");
+    }
+    // The single-instance rule comes first and needs no display.
+    Launcher first(program);
+    ASSERT_TRUE(first.WaitUntilHolding(platform::NamedLock::PathFor("No Display"), kStartLimit));
+    Launcher second(program, {}, noDisplay, output);
+    EXPECT_EQ(second.WaitForExit(kStartLimit), 0);
+    EXPECT_EQ(ReadAll(output), "");
+}
+
+TEST_F(SingleInstance, HelpAndVersionPrintAndEndWithoutAWindow) {
+    const fs::path program = Install("a", "Informed");
+    const fs::path output = fs::path(root_.path().toStdString()) / "output";
+    const auto noDisplay = EnvironmentWithout({"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"});
+    const struct {
+        const char* option;
+        const char* begins;
+    } cases[] = {{"--help", "Usage: navigator"}, {"-h", "Usage: navigator"}, {"--version", "navigator (Quellory Suite) "}};
+    for (const auto& c : cases) {
+        Launcher launcher(program, {c.option}, noDisplay, output);
+        EXPECT_EQ(launcher.WaitForExit(kStartLimit), 0) << c.option;
+        EXPECT_EQ(ReadAll(output).rfind(c.begins, 0), 0u) << c.option << ": " << ReadAll(output);
+    }
+}
+
+TEST_F(SingleInstance, TheRunningCopyListensBesideItsLockForASecondStart) {
+    const fs::path program = Install("a", "Listening");
+    Launcher first(program);
+    ASSERT_TRUE(first.WaitUntilHolding(platform::NamedLock::PathFor("Listening"), kStartLimit));
+    const fs::path socket = platform::NamedLock::SocketPathFor("Listening");
+    EXPECT_EQ(socket.parent_path(), platform::NamedLock::Folder());
+    for (int i = 0; i < 500 && !platform::RequestRaise("Listening"); ++i) std::this_thread::sleep_for(20ms);
+    EXPECT_TRUE(platform::RequestRaise("Listening"));
+    EXPECT_TRUE(fs::is_socket(socket));
+    EXPECT_FALSE(platform::RequestRaise("Nobody Listens"));
 }
 
 TEST(FullName, ComesFromSysDatAndIsEmptyWithoutIt) {

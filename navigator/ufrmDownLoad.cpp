@@ -3,6 +3,7 @@
 #include "Main.h"
 #include "design_pictures.h"
 #include "framework/application.h"
+#include "framework/error_box.h"
 #include "framework/fonts.h"
 #include "framework/picture_file.h"
 #include "launch_services.h"
@@ -13,10 +14,10 @@
 #include "program_folder.h"
 
 #include <QColor>
+#include <QKeyEvent>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -61,10 +62,10 @@ TRzBmpButton* MakeButton(QWidget* owner, int left, int top, int width, int heigh
 void SkinButton(TRzBmpButton* button, const char* upName, const char* hotName, const char* downName,
                 const char* disabledName) {
     const std::string folder = ProgramFolder() + "NaviSkin/Buttons/";
-    button->SetUp(framework::LoadPictureFile(folder + upName, "bmp"));
-    button->SetHot(framework::LoadPictureFile(folder + hotName, "bmp"));
-    button->SetDown(framework::LoadPictureFile(folder + downName, "bmp"));
-    if (disabledName != nullptr) button->SetDisabled(framework::LoadPictureFile(folder + disabledName, "bmp"));
+    button->SetUp(framework::LoadPictureForScreens(folder + upName, "bmp"));
+    button->SetHot(framework::LoadPictureForScreens(folder + hotName, "bmp"));
+    button->SetDown(framework::LoadPictureForScreens(folder + downName, "bmp"));
+    if (disabledName != nullptr) button->SetDisabled(framework::LoadPictureForScreens(folder + disabledName, "bmp"));
 }
 
 TfrmALoadDown::TfrmALoadDown(QWidget* owner, int productId)
@@ -91,6 +92,20 @@ void TfrmALoadDown::CreateDesign() {
     btnMin->OnClick = [this](QObject* sender) { btnMinClick(sender); };
     btnClose = MakeButton(this, 273, 6, 27, 16);
     btnClose->OnClick = [this](QObject* sender) { btnCloseClick(sender); };
+
+    BtnDownLoad->setAccessibleName(QStringLiteral("Download"));
+    BtnMore->setAccessibleName(QStringLiteral("Learn More"));
+    btnMin->setAccessibleName(QStringLiteral("Minimise"));
+    btnClose->setAccessibleName(QStringLiteral("Close"));
+}
+
+void TfrmALoadDown::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        btnCloseClick(this);
+        return;
+    }
+    TSkinnedForm::keyPressEvent(event);
 }
 
 void TfrmALoadDown::FormCreate() {
@@ -135,13 +150,20 @@ void TFrmMain::ClickProudctExecute(QObject* sender) {
         const auto process = launcher.Start(path);
         if (!process) {
             // Not started: nothing to wait for, and the launcher stays as it is.
-            std::fprintf(stderr, "navigator: cannot start product %d: %s\n", entry->Tag(),
-                         std::strerror(errno));
+            const int error = errno;
+            framework::ShowErrorBox(QStringLiteral("Cannot start %1 (%2): %3.")
+                                        .arg(entry->text(), entry->Hint(), QString::fromLocal8Bit(std::strerror(error))));
             return;
         }
+        // The launcher keeps out of the way until the product ends: down and
+        // deaf to input, but its loop runs on, so it still paints and the
+        // desktop never sees it hang.
         framework::MinimizeApplication();
-        launcher.Wait(*process);
-        framework::RestoreApplication();
+        framework::SetApplicationEnabled(false);
+        launcher.Watch(*process, this, [](int) {
+            framework::SetApplicationEnabled(true);
+            framework::RestoreApplication();
+        });
         return;
     }
 
@@ -154,6 +176,7 @@ void TFrmMain::ClickProudctExecute(QObject* sender) {
     std::unique_ptr<TfrmALoadDown> prompt;
     try {
         prompt = std::make_unique<TfrmALoadDown>(nullptr, entry->Tag());
+        prompt->CenterOn(this);
         prompt->ShowModal();
     } catch (...) {
         restore();

@@ -42,6 +42,8 @@ public:
 
 protected:
     void FormCreate() override;
+    // Escape closes the prompt, as its close button does.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void CreateDesign();

@@ -5,6 +5,7 @@
 #include "platform/process.h"
 #include "product_data.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QTest>
 #include <QTimer>
@@ -46,22 +47,35 @@ protected:
     }
 };
 
-TEST_F(ProductClick, StartsAnInstalledProductAndWaitsWithTheLauncherMinimised) {
+TEST_F(ProductClick, StartsAnInstalledProductAndKeepsTheLauncherDownAndInertUntilItEnds) {
     const std::string program = ExistingProgram("dvd-ripper");
     RegisterProduct("113", program);
+    RegisterProduct("123", program);
     const auto form = CreateMainWindow();
-    bool minimisedWhileWaiting = false;
-    ProductLauncher().Wait = [&](pid_t pid) {
-        EXPECT_EQ(pid, 4242);
-        minimisedWhileWaiting = form->isMinimized();
-        return 0;
-    };
     QTest::mouseClick(form->Entry(113), Qt::LeftButton, {}, QPoint(3, 3));
+    // The click has returned while the product runs.
     EXPECT_EQ(started_, std::vector<std::string>{program});
-    EXPECT_TRUE(minimisedWhileWaiting);
-    EXPECT_FALSE(form->isMinimized());
-    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(form->isMinimized());
+    EXPECT_FALSE(form->isEnabled());
     EXPECT_EQ(OpenPrompt(), nullptr);
+
+    // Restored by hand during the run, it paints, and clicks are dropped.
+    form->showNormal();
+    EXPECT_FALSE(form->grab().toImage().isNull());
+    QTest::mouseClick(form->Entry(123), Qt::LeftButton, {}, QPoint(3, 3));
+    QTest::mouseClick(form->Entry(113), Qt::LeftButton, {}, QPoint(3, 3));
+    QTest::keyClick(form.get(), Qt::Key_Q, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(started_.size(), 1u);
+    EXPECT_TRUE(form->isVisible());
+
+    form->showMinimized();
+    EndProduct();
+    EXPECT_FALSE(form->isMinimized());
+    EXPECT_TRUE(form->isEnabled());
+    EXPECT_TRUE(form->isVisible());
+    QTest::mouseClick(form->Entry(123), Qt::LeftButton, {}, QPoint(3, 3));
+    EXPECT_EQ(started_.size(), 2u) << "the launcher answers again";
 }
 
 TEST_F(ProductClick, ADoubleClickStartsTheProductOnce) {
@@ -75,15 +89,26 @@ TEST_F(ProductClick, ADoubleClickStartsTheProductOnce) {
     EXPECT_EQ(started_, std::vector<std::string>{program});
 }
 
-TEST_F(ProductClick, AProductThatCannotStartIsNotWaitedFor) {
-    RegisterProduct("113", ExistingProgram("dvd-ripper"));
+TEST_F(ProductClick, AProductThatCannotStartIsReportedAndNotWaitedFor) {
+    // Registered and present, but not executable.
+    const std::string program = InProgramFolder("no-exec");
+    std::ofstream(program) << "#!/bin/sh\n";
+    std::filesystem::permissions(program, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    RegisterProduct("113", program);
     const auto form = CreateMainWindow();
-    ProductLauncher().Start = [](const std::string&) -> std::optional<pid_t> { return std::nullopt; };
-    bool waited = false;
-    ProductLauncher().Wait = [&](pid_t) { return waited = true, 0; };
+    ASSERT_EQ(form->InstalledMarks().size(), 1u);
+    ProductLauncher().Start = platform::StartProcess;
+    bool watched = false;
+    ProductLauncher().Watch = [&](pid_t, QObject*, std::function<void(int)>) { watched = true; };
     QTest::mouseClick(form->Entry(113), Qt::LeftButton, {}, QPoint(3, 3));
-    EXPECT_FALSE(waited);
+    EXPECT_FALSE(watched);
+    ASSERT_EQ(errors_.size(), 1);
+    EXPECT_TRUE(errors_[0].contains(form->Entry(113)->text())) << errors_[0].toStdString();
+    EXPECT_TRUE(errors_[0].contains(QString::fromStdString(program))) << errors_[0].toStdString();
+    EXPECT_TRUE(errors_[0].contains("Permission denied")) << errors_[0].toStdString();
     EXPECT_FALSE(form->isMinimized());
+    EXPECT_TRUE(form->isEnabled());
+    EXPECT_EQ(OpenPrompt(), nullptr);
 }
 
 TEST_F(ProductClick, RunsARealProductToItsEnd) {
@@ -93,14 +118,16 @@ TEST_F(ProductClick, RunsARealProductToItsEnd) {
     std::filesystem::permissions(program, std::filesystem::perms::owner_all);
     RegisterProduct("123", program);
     const auto form = CreateMainWindow();
-    ProductLauncher() = {platform::StartProcess, platform::WaitForProcess};
+    ProductLauncher() = {platform::StartProcess, platform::WatchProcess};
     QTest::mouseClick(form->Entry(123), Qt::LeftButton, {}, QPoint(3, 3));
-    // The click returned only after the product ended, which got no arguments.
+    EXPECT_TRUE(form->isMinimized());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form->isEnabled(); }, 10000));
+    EXPECT_FALSE(form->isMinimized());
+    // The product got no arguments.
     std::ifstream in(marker);
     std::string arguments;
     in >> arguments;
     EXPECT_EQ(arguments, "0");
-    EXPECT_FALSE(form->isMinimized());
 }
 
 TEST_F(ProductClick, KeepsTheEntryHighlightedWhileThePromptIsOpen) {
@@ -152,6 +179,108 @@ TEST_F(ProductClick, ThePromptsMinimiseButtonTakesTheLauncherDownToo) {
     });
 }
 
+TEST_F(ProductClick, ThePromptIsCentredOnTheLauncher) {
+    const auto form = CreateMainWindow();
+    form->move(form->pos() + QPoint(-120, 70));
+    ClickWithPrompt(*form, 113, [&](TfrmALoadDown* prompt) {
+        // Odd sizes leave half a pixel to round.
+        EXPECT_LE((prompt->frameGeometry().center() - form->frameGeometry().center()).manhattanLength(), 1);
+    });
+}
+
+TEST_F(ProductClick, TheKeyboardReachesAndUsesEntriesAndThePromptsButtons) {
+    const std::string program = ExistingProgram("dvd-ripper");
+    RegisterProduct("114", program);
+    WriteToProgramFolder("DownLoad.ini", "[113]\nDownload=https://dl.example/113\n");
+    const auto form = CreateMainWindow();
+    const auto tab = [](QWidget* window, bool back = false) {
+        QTest::keyClick(window, back ? Qt::Key_Backtab : Qt::Key_Tab, back ? Qt::ShiftModifier : Qt::NoModifier);
+        return window->focusWidget();
+    };
+    // Tab runs through the catalogue, a group's header before its entries,
+    // then the links and the window buttons, and around again.
+    std::vector<QWidget*> reached;
+    for (int i = 0; i < 3; ++i) reached.push_back(tab(form.get()));
+    EXPECT_EQ(reached, (std::vector<QWidget*>{form->lblDVDhomepage, form->Entry(113), form->Entry(114)}));
+    EXPECT_EQ(tab(form.get(), true), form->Entry(113));
+    for (int i = 0; i < 14; ++i) tab(form.get());
+    EXPECT_EQ(form->focusWidget(), form->lblVideohomepage);
+    for (int i = 0; i < 13 + 14 + 5 + 5; ++i) tab(form.get());
+    EXPECT_EQ(tab(form.get()), form->RzURLLabel2);
+    for (int i = 0; i < 4; ++i) tab(form.get());
+    EXPECT_EQ(tab(form.get()), form->btnMin);
+    EXPECT_EQ(tab(form.get()), form->btnClose);
+    EXPECT_EQ(tab(form.get()), form->lblDVDhomepage);
+    EXPECT_EQ(tab(form.get(), true), form->btnClose);
+    form->Entry(113)->setFocus(Qt::TabFocusReason);
+
+    // Enter on an entry that is not installed opens the prompt; there Tab
+    // reaches Download, Enter opens its address, Escape closes the prompt.
+    bool prompted = false;
+    QTimer::singleShot(0, [&] {
+        TfrmALoadDown* prompt = OpenPrompt();
+        ASSERT_NE(prompt, nullptr);
+        prompted = true;
+        EXPECT_EQ(tab(prompt), prompt->BtnDownLoad);
+        QTest::keyClick(prompt->BtnDownLoad, Qt::Key_Return);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !urls_.opened.isEmpty(); }, 2000));
+        EXPECT_EQ(urls_.opened, QStringList{"https://dl.example/113"});
+        QTest::keyClick(prompt->BtnDownLoad, Qt::Key_Escape);
+        EXPECT_FALSE(prompt->isVisible());
+    });
+    QTest::keyClick(form->Entry(113), Qt::Key_Return);
+    EXPECT_TRUE(prompted);
+    EXPECT_EQ(OpenPrompt(), nullptr);
+
+    // Space on an installed entry starts it.
+    QTest::keyClick(form->Entry(114), Qt::Key_Space);
+    EXPECT_EQ(started_, std::vector<std::string>{program});
+}
+
+TEST_F(ProductClick, TheFocusedControlShowsAFrame) {
+    const auto form = CreateMainWindow();
+    for (QWidget* control : std::initializer_list<QWidget*>{form->Entry(113), form->btnClose}) {
+        const QImage plain = control->grab().toImage();
+        control->setFocus(Qt::TabFocusReason);
+        EXPECT_NE(control->grab().toImage(), plain) << control->metaObject()->className();
+        control->clearFocus();
+    }
+    // A click gives no focus, so no frame.
+    QTest::mouseClick(form->RzURLLabel2, Qt::LeftButton, {}, QPoint(3, 3));
+    EXPECT_FALSE(form->RzURLLabel2->hasFocus());
+}
+
+TEST_F(ProductClick, AltF4AndCtrlQCloseTheLauncherWithoutAWindowManager) {
+    for (const QKeyCombination keys : {QKeyCombination(Qt::ControlModifier, Qt::Key_Q),
+                                       QKeyCombination(Qt::AltModifier, Qt::Key_F4)}) {
+        const auto form = CreateMainWindow();
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        QTest::keyClick(form.get(), keys.key(), keys.keyboardModifiers());
+        EXPECT_FALSE(form->isVisible()) << keys.toCombined();
+    }
+}
+
+TEST_F(ProductClick, EntriesLinksAndButtonsHaveAccessibleNames) {
+    RegisterProduct("113", ExistingProgram("dvd-ripper"));
+    const auto form = CreateMainWindow();
+    const auto name = [](QWidget* widget) {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+        return accessible != nullptr ? accessible->text(QAccessible::Name) : QString();
+    };
+    EXPECT_EQ(name(form->Entry(113)), form->Entry(113)->text());
+    EXPECT_FALSE(QAccessible::queryAccessibleInterface(form->Entry(113))->text(QAccessible::Description).isEmpty());
+    EXPECT_EQ(name(form->lblDVDhomepage), "DVD products");
+    EXPECT_EQ(name(form->RzURLLabel4), "Partner site");
+    EXPECT_EQ(name(form->lblSupport), "Support");
+    EXPECT_EQ(name(form->btnClose), "Close");
+    EXPECT_EQ(name(form->btnMin), "Minimise");
+    TfrmALoadDown prompt(nullptr, 113);
+    EXPECT_EQ(name(prompt.BtnDownLoad), "Download");
+    EXPECT_EQ(name(prompt.BtnMore), "Learn More");
+    EXPECT_EQ(name(prompt.btnClose), "Close");
+}
+
 class DownloadPrompt : public NavigatorTest {};
 
 TEST_F(DownloadPrompt, TakesItsAddressesFromDownLoadIniWithTheHomePageAsFallback) {
@@ -197,6 +326,10 @@ TEST_F(DownloadPrompt, BuildsTheDesignedWindow) {
     EXPECT_EQ(prompt.size(), QSize(327, 154));
     EXPECT_FALSE(prompt.mask().isEmpty());
     EXPECT_FALSE(prompt.mask().contains(QPoint(0, 0)));
+    const QImage shown = prompt.grab().toImage();
+    EXPECT_EQ(qAlpha(shown.pixel(0, 0)), 0);
+    EXPECT_EQ(qAlpha(shown.pixel(326, 153)), 0);
+    EXPECT_EQ(qAlpha(shown.pixel(160, 100)), 255);
     EXPECT_EQ(prompt.Label1->text(), "Product has not been installed!");
     EXPECT_EQ(prompt.Label2->text(), "Please Download and install the program.");
     EXPECT_EQ(prompt.Label1->geometry(), QRect(79, 48, 193, 17));
@@ -217,7 +350,8 @@ TEST_F(DownloadPrompt, BuildsTheDesignedWindow) {
     EXPECT_EQ(prompt.btnClose->geometry(), QRect(273, 6, 27, 16));
     EXPECT_EQ(prompt.BtnDownLoad->text(), "Download");
     EXPECT_EQ(prompt.BtnMore->text(), "Learn More");
-    EXPECT_EQ(prompt.BtnMore->focusPolicy(), Qt::NoFocus);
+    // Focus comes from the keyboard only, so a click leaves no focus frame.
+    EXPECT_EQ(prompt.BtnMore->focusPolicy(), Qt::TabFocus);
     EXPECT_FALSE(prompt.BtnMore->Bitmaps().Disabled.isNull());
 }
 

@@ -4,11 +4,16 @@
 #include "Main.h"
 #include "ufrmDownLoad.h"
 #include "product_data.h"
+#include "platform/named_lock.h"
+#include "platform/raise_request.h"
 #include "program_folder.h"
+#include "startup.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QTimer>
 #include <QStandardPaths>
 #include <QGuiApplication>
 #include <QScreen>
@@ -20,6 +25,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 namespace quellory::navigator {
 namespace {
@@ -110,25 +116,180 @@ TEST(ShapedWindow, ThePromptIsShapedToo) {
     EXPECT_NE(screen.pixelColor(origin + QPoint(160, 100)), kBackdrop);
 }
 
+// With no desktop environment, xdg-open hands an address to $BROWSER: this
+// one writes it to a file.
+class Browser {
+public:
+    Browser() : opened_(dir_.filePath("opened")) {
+        const std::string browser = dir_.filePath("browser").toStdString();
+        std::ofstream(browser) << "#!/bin/sh\nprintf '%s' \"$1\" > '" << opened_.toStdString() << "'\n";
+        std::filesystem::permissions(browser, std::filesystem::perms::owner_all);
+        ::setenv("BROWSER", browser.c_str(), 1);
+    }
+    // The address opened, once it has been, within a few seconds.
+    std::string Opened() const {
+        QFile file(opened_);
+        if (!QTest::qWaitFor([&] { return file.exists() && file.size() > 0; }, 10000)) return {};
+        if (!file.open(QIODevice::ReadOnly)) return {};
+        return file.readAll().toStdString();
+    }
+
+private:
+    QTemporaryDir dir_;
+    QString opened_;
+};
+
 TEST(ShapedWindow, ALinkOpensItsAddressInTheDesktopsBrowser) {
     if (QStandardPaths::findExecutable("xdg-open").isEmpty()) GTEST_SKIP() << "xdg-open is not installed";
     SetProgramFolder(NAVIGATOR_DIR);
-    // With no desktop environment, xdg-open hands the address to $BROWSER.
-    QTemporaryDir dir;
-    const QString opened = dir.filePath("opened");
-    const std::string browser = dir.filePath("browser").toStdString();
-    std::ofstream(browser) << "#!/bin/sh\nprintf '%s' \"$1\" > '" << opened.toStdString() << "'\n";
-    std::filesystem::permissions(browser, std::filesystem::perms::owner_all);
-    ::setenv("BROWSER", browser.c_str(), 1);
-
+    const Browser browser;
     TFrmMain form;
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     QTest::mouseClick(form.lblSupport, Qt::LeftButton, {}, QPoint(3, 3));
-    QFile file(opened);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return file.exists() && file.size() > 0; }, 10000));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll().toStdString(), SupportPageUrl);
+    EXPECT_EQ(browser.Opened(), SupportPageUrl);
+}
+
+TEST(ShapedWindow, TheKeyboardOpensAndClosesThePrompt) {
+    if (QStandardPaths::findExecutable("xdg-open").isEmpty()) GTEST_SKIP() << "xdg-open is not installed";
+    SetProgramFolder(NAVIGATOR_DIR);
+    QTemporaryDir registry;
+    ::setenv("QUELLORY_REGISTRY_DIR", registry.path().toLocal8Bit().constData(), 1);
+    const Browser browser;
+    TFrmMain form;
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+
+    bool sawPrompt = false;
+    QTimer::singleShot(0, [&] {
+        auto* prompt = dynamic_cast<TfrmALoadDown*>(QApplication::activeModalWidget());
+        if (prompt == nullptr) return;
+        sawPrompt = true;
+        EXPECT_TRUE(QTest::qWaitForWindowActive(prompt));
+        QTest::keyClick(prompt, Qt::Key_Tab);
+        EXPECT_EQ(prompt->focusWidget(), prompt->BtnDownLoad);
+        QTest::keyClick(prompt->BtnDownLoad, Qt::Key_Return);
+        EXPECT_EQ(browser.Opened(), prompt->DownloadUrl());
+        QTest::keyClick(prompt->BtnDownLoad, Qt::Key_Escape);
+        if (prompt->isVisible()) {
+            ADD_FAILURE() << "Escape left the prompt open";
+            prompt->close();
+        }
+    });
+    // Tab to the DVD header, then to the first entry, which is not installed.
+    QTest::keyClick(&form, Qt::Key_Tab);
+    QTest::keyClick(&form, Qt::Key_Tab);
+    ASSERT_EQ(form.focusWidget(), form.Entry(113));
+    QTest::keyClick(form.Entry(113), Qt::Key_Return);
+    EXPECT_TRUE(sawPrompt);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(form.isVisible());
+}
+
+TEST(ShapedWindow, TheLauncherPaintsAndIgnoresClicksWhileAProductRuns) {
+    SetProgramFolder(NAVIGATOR_DIR);
+    QTemporaryDir dir;
+    const std::string log = dir.filePath("log").toStdString();
+    const std::string gate = dir.filePath("gate").toStdString();
+    const std::string program = dir.filePath("product").toStdString();
+    // Notes each start and end; runs until the test opens the gate, or gives
+    // up after a while so that a launcher that blocks cannot hang the test.
+    std::ofstream(program) << "#!/bin/sh\necho start >> '" << log << "'\n"
+                           << "i=0; while [ ! -e '" << gate << "' ] && [ $i -lt 400 ]; do sleep 0.05; i=$((i+1)); done\n"
+                           << "echo end >> '" << log << "'\n";
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    std::ofstream(dir.filePath("products.reg").toStdString())
+        << "Windows Registry Editor Version 5.00\n"
+        << "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quellory\\113]\n\"ExePath\"=\"" << program << "\"\n";
+    ::setenv("QUELLORY_REGISTRY_DIR", dir.path().toLocal8Bit().constData(), 1);
+    const auto logged = [&] {
+        std::ifstream in(log);
+        std::string all((std::istreambuf_iterator<char>(in)), {});
+        return all;
+    };
+
+    QWidget backdrop(nullptr, Qt::Window | Qt::FramelessWindowHint);
+    ShowBackdrop(backdrop);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&backdrop));
+    TFrmMain form;
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    form.move(40, 30);
+    QTest::mouseClick(form.Entry(113), Qt::LeftButton, {}, QPoint(3, 3));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return logged() == "start\n"; }, 5000));
+
+    // Brought back by hand while the product runs: painted, not an empty frame.
+    form.showNormal();
+    form.raise();
+    QTest::qWait(300);
+    const QImage screen = GrabScreen();
+    const QImage skin = QImage(QString::fromStdString(ProgramFolder() + "NaviSkin/Main.png")).convertToFormat(QImage::Format_RGB32);
+    const QPoint origin = form.geometry().topLeft();
+    for (QPoint inside : {QPoint(300, 60), QPoint(180, 300), QPoint(450, 530)}) {
+        EXPECT_EQ(screen.pixelColor(origin + inside), skin.pixelColor(inside)) << inside.x() << "," << inside.y();
+    }
+    // A click now is dropped, not kept to start the product again later.
+    QTest::mouseClick(form.Entry(113), Qt::LeftButton, {}, QPoint(3, 3));
+    QTest::qWait(100);
+    EXPECT_EQ(logged(), "start\n") << "the product is still running, and only once";
+
+    std::ofstream(gate).put('x');
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form.isEnabled(); }, 10000));
+    EXPECT_FALSE(form.isMinimized());
+    QTest::qWait(200);
+    EXPECT_EQ(logged(), "start\nend\n");
+}
+
+TEST(ShapedWindow, ASecondStartBringsTheRunningLauncherForward) {
+    SetProgramFolder(NAVIGATOR_DIR);
+    // A short private runtime folder: socket paths are limited to 107 bytes.
+    QTemporaryDir runtime(QDir::tempPath() + "/nav-XXXXXX");
+    ASSERT_TRUE(runtime.isValid());
+    std::filesystem::permissions(runtime.path().toStdString(), std::filesystem::perms::owner_all);
+    ::setenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit().constData(), 1);
+    QTemporaryDir registry;
+    ::setenv("QUELLORY_REGISTRY_DIR", registry.path().toLocal8Bit().constData(), 1);
+
+    // This process is the running copy: it holds the name and listens.
+    const std::string name = "Raise Test";
+    const platform::NamedLock held = platform::NamedLock::Acquire(name);
+    ASSERT_EQ(held.outcome(), platform::NamedLock::Outcome::Acquired);
+    TFrmMain form;
+    int raised = 0;
+    const platform::RaiseRequests listening(name, [&] { ++raised; BringToFront(form); });
+    ASSERT_TRUE(listening.Listening());
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    form.move(40, 30);
+    QWidget cover(nullptr, Qt::Window | Qt::FramelessWindowHint);
+    ShowBackdrop(cover);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&cover));
+    form.showMinimized();
+    const QPoint middle = form.geometry().center();
+    const auto windowAtMiddle = [&] {
+        QWidget* widget = QApplication::widgetAt(middle);
+        return widget != nullptr ? widget->window() : nullptr;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return windowAtMiddle() == &cover; }, 5000));
+
+    // A second copy of the launcher under the same name.
+    QTemporaryDir folder;
+    const QString second = folder.filePath("navigator");
+    ASSERT_TRUE(QFile::copy(NAVIGATOR_BINARY, second));
+    QFile::setPermissions(second, QFile::ReadOwner | QFile::ExeOwner);
+    std::ofstream(folder.filePath("Sys.dat").toStdString()) << "[System]\nFullName=" << name << "\n";
+    QProcess copy;
+    copy.start(second, {});
+    ASSERT_TRUE(copy.waitForFinished(30000));
+    EXPECT_EQ(copy.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(copy.exitCode(), 0);
+    EXPECT_TRUE(copy.readAllStandardError().isEmpty());
+
+    EXPECT_TRUE(QTest::qWaitFor([&] { return raised == 1; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return windowAtMiddle() == &form; }, 5000));
+    EXPECT_FALSE(form.isMinimized());
 }
 
 }  // namespace

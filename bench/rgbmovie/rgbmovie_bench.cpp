@@ -4,7 +4,11 @@
 //    1920x1080, in pixels per second;
 //  - IMA ADPCM: our encoder against libavcodec's adpcm_ima_wav on the same
 //    10 s of 22.05 kHz stereo PCM, 1024-byte blocks;
-//  - a whole WriteVideo of 320x240 frames into a file, frames per second.
+//  - a whole WriteVideo of 320x240 frames into a file, frames per second;
+//  - the IMA ADPCM code search: our trellis and nearest-code encoders
+//    against adpcm_ima_wav with and without its trellis (trellis=8) on
+//    44.1 kHz stereo, and a quality table of all four on three signals
+//    under both decoder arithmetics.
 // At the end it prints the ratios ours / peer.
 //
 // Usage: bench_rgbmovie [--dir=PATH] [benchmark flags]
@@ -19,6 +23,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -30,6 +35,8 @@ extern "C" {
 
 #include "avi_writer_state.h"
 #include "ima_codec.h"
+#include "ima_libavcodec.h"
+#include "ima_quality.h"
 #include "yuv_to_rgb565.h"
 
 namespace {
@@ -193,6 +200,98 @@ void BM_WriteVideo320x240(benchmark::State& state) {
         benchmark::Counter(double(kFrames) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+// The IMA ADPCM code search at 44.1 kHz stereo (2048-byte blocks), and
+// what each encoder's streams sound like under both decoder arithmetics.
+constexpr int kSearchRate = 44100;
+constexpr int kSearchBlock = 2048;
+
+const std::vector<int16_t>& SearchPcm() {
+    static const std::vector<int16_t> pcm = quellory::rgbmovie::testing::SweepWithNoise(kSearchRate, 2, 10.0, 1.0);
+    return pcm;
+}
+
+void BM_ImaSearchOurs(benchmark::State& state, quellory::ima::CodeSearch search) {
+    const auto& pcm = SearchPcm();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(quellory::rgbmovie::testing::EncodeImaStream(pcm, 2, kSearchBlock, search));
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(pcm.size()));
+}
+
+void BM_ImaSearchLibavcodec(benchmark::State& state, int trellis) {
+    const auto& pcm = SearchPcm();
+    for (auto _ : state) {
+        const auto blocks = quellory::rgbmovie::testing::EncodeWithLibavcodec(pcm, kSearchRate, 2, kSearchBlock, trellis);
+        if (blocks.empty()) {
+            state.SkipWithError("adpcm_ima_wav did not open");
+            break;
+        }
+        benchmark::DoNotOptimize(blocks.data());
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(pcm.size()));
+}
+
+void RegisterImaSearchBenchmarks() {
+    using quellory::ima::CodeSearch;
+    benchmark::RegisterBenchmark("ima44k/ours_trellis", BM_ImaSearchOurs, CodeSearch::kTrellis)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("ima44k/ours_nearest", BM_ImaSearchOurs, CodeSearch::kNearest)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("ima44k/libavcodec", BM_ImaSearchLibavcodec, 0)->Unit(benchmark::kMillisecond);
+    // One pass takes seconds; the benchmark library then runs it once.
+    benchmark::RegisterBenchmark("ima44k/libavcodec_trellis8", BM_ImaSearchLibavcodec, 8)
+        ->Unit(benchmark::kMillisecond);
+}
+
+struct ImaScore {
+    double reference, exactMultiply;
+};
+
+// 10 s of 22.05 kHz stereo, 1024-byte blocks, as the plugin writes by default.
+void PrintImaQualityTable() {
+    namespace t = quellory::rgbmovie::testing;
+    using quellory::ima::Arithmetic;
+    using quellory::ima::CodeSearch;
+    constexpr int kRate = 22050, kBlock = 1024;
+    const std::pair<const char*, std::vector<int16_t>> signals[] = {
+        {"loud sweep + noise", t::SweepWithNoise(kRate, 2, 10.0, 1.0)},
+        {"quiet tones, tremolo", t::QuietTonesWithTremolo(kRate, 2, 10.0)},
+        {"decaying notes", t::DecayingNotes(kRate, 2, 10.0)},
+    };
+    auto ours = [&](const std::vector<int16_t>& pcm, CodeSearch search) {
+        const auto blocks = t::EncodeImaStream(pcm, 2, kBlock, search);
+        return ImaScore{t::SnrDb(pcm, t::DecodeImaStream(blocks, 2, kBlock, Arithmetic::kReference)),
+                        t::SnrDb(pcm, t::DecodeImaStream(blocks, 2, kBlock, Arithmetic::kExactMultiply))};
+    };
+    auto theirs = [&](const std::vector<int16_t>& pcm, int trellis) {
+        const auto blocks = t::EncodeWithLibavcodec(pcm, kRate, 2, kBlock, trellis);
+        return ImaScore{t::SnrDb(pcm, t::DecodeImaStream(blocks, 2, kBlock, Arithmetic::kReference)),
+                        t::SnrDb(pcm, t::DecodeWithLibavcodec(blocks, kRate, 2, kBlock))};
+    };
+    std::vector<std::array<ImaScore, 4>> scores;
+    for (const auto& [name, pcm] : signals)
+        scores.push_back({ours(pcm, CodeSearch::kNearest), theirs(pcm, 0), theirs(pcm, 8), ours(pcm, CodeSearch::kTrellis)});
+
+    std::printf("\nIMA ADPCM quality, SNR in dB under the reference / exact-multiply (libavcodec) decoder,\n"
+                "10 s of 22.05 kHz stereo, 1024-byte blocks:\n\n| encoder |");
+    for (const auto& signal : signals) std::printf(" %s: ref / exact |", signal.first);
+    std::printf("\n|---|");
+    for (std::size_t i = 0; i < std::size(signals); ++i) std::printf("---|");
+    const char* rows[] = {"ours, nearest code", "libavcodec adpcm_ima_wav", "libavcodec adpcm_ima_wav, trellis=8",
+                          "ours, trellis over both arithmetics"};
+    for (std::size_t r = 0; r < std::size(rows); ++r) {
+        std::printf("\n| %s |", rows[r]);
+        for (const auto& s : scores) std::printf(" %.2f / %.2f |", s[r].reference, s[r].exactMultiply);
+    }
+    std::printf("\n| gain of the trellis over trellis=8 |");
+    for (const auto& s : scores)
+        std::printf(" %+.2f / %+.2f |", s[3].reference - s[2].reference, s[3].exactMultiply - s[2].exactMultiply);
+    std::printf("\n| worst decoder: trellis vs trellis=8 |");
+    for (const auto& s : scores)
+        std::printf(" %.2f vs %.2f |", std::min(s[3].reference, s[3].exactMultiply),
+                    std::min(s[2].reference, s[2].exactMultiply));
+    std::printf("\n");
+}
+
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
@@ -211,6 +310,16 @@ public:
 void PrintRatio(const RatioReporter& r, const std::string& ours, const std::string& peer) {
     const double a = r.Rate(ours), b = r.Rate(peer);
     if (a > 0 && b > 0) std::printf("  %-28s / %-28s %6.2f\n", ours.c_str(), peer.c_str(), a / b);
+}
+
+void PrintImaSearchReport(const RatioReporter& r) {
+    std::printf("IMA ADPCM code search, 44.1 kHz stereo, samples per second (x real time):\n");
+    for (const char* name : {"ima44k/ours_trellis", "ima44k/ours_nearest", "ima44k/libavcodec", "ima44k/libavcodec_trellis8"})
+        if (const double rate = r.Rate(name); rate > 0)
+            std::printf("  %-28s %10.3gM/s (%.0fx)\n", name, rate / 1e6, rate / (2.0 * kSearchRate));
+    PrintRatio(r, "ima44k/ours_trellis", "ima44k/libavcodec_trellis8");
+    PrintRatio(r, "ima44k/ours_trellis", "ima44k/libavcodec");
+    PrintImaQualityTable();
 }
 
 }  // namespace
@@ -235,6 +344,7 @@ int main(int argc, char** argv) {
     }
     benchmark::RegisterBenchmark("ima/ours", BM_ImaOurs)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("ima/libavcodec", BM_ImaLibavcodec)->Unit(benchmark::kMillisecond);
+    RegisterImaSearchBenchmarks();
     benchmark::RegisterBenchmark("write_video/320x240", BM_WriteVideo320x240)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
@@ -253,5 +363,6 @@ int main(int argc, char** argv) {
     }
     std::printf("IMA ADPCM encoding, samples per second, ours / peer:\n");
     PrintRatio(reporter, "ima/ours", "ima/libavcodec");
+    PrintImaSearchReport(reporter);
     return 0;
 }

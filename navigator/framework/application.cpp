@@ -9,14 +9,16 @@ void MinimizeApplication() {
     for (QWidget* window : QApplication::topLevelWidgets()) {
         if (window->isVisible() && !window->isMinimized()) window->showMinimized();
     }
-    // Hand the request to the window system now: the caller may block next.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void RestoreApplication() {
     for (QWidget* window : QApplication::topLevelWidgets()) {
         if (window->isMinimized()) window->showNormal();
     }
+}
+
+void SetApplicationEnabled(bool enabled) {
+    for (QWidget* window : QApplication::topLevelWidgets()) window->setEnabled(enabled);
 }
 
 }  // namespace quellory::framework

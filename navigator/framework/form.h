@@ -4,6 +4,7 @@
 // as far as it got.
 #pragma once
 
+#include <QPointer>
 #include <QSize>
 #include <QWidget>
 
@@ -21,7 +22,13 @@ public:
     // Shows the window modal to the whole program and returns when it closes.
     void ShowModal();
 
+    // When first shown, the window is centred on `window` (and kept above it)
+    // instead of on the desktop.
+    void CenterOn(QWidget* window) { centerOn_ = window; }
+
 protected:
+    // Runs FormCreate; then, where the design face is missing, makes every
+    // caption of a fixed box small enough to show whole.
     void DoCreate();
     virtual void FormCreate() {}
 
@@ -32,6 +39,11 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    void FitCaptions();
+
+    QPoint FirstPosition() const;
+
+    QPointer<QWidget> centerOn_;
     QEventLoop* modalLoop_ = nullptr;
     bool placed_ = false;
 };

@@ -22,6 +22,7 @@ public:
 
     // An auto-sized label takes the width of its one line of text.
     void SetAutoSize(bool autoSize);
+    bool AutoSize() const { return autoSize_; }
     void SetCaption(const QString& text);
 
 protected:

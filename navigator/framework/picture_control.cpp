@@ -15,7 +15,7 @@ void TImage::SetPicture(const QImage& picture) {
 }
 
 void TImage::LoadFromFile(const std::string& path) {
-    SetPicture(LoadPictureFile(path, "bmp"));
+    SetPicture(LoadPictureForScreens(path, "bmp"));
 }
 
 void TImage::SetTransparent(bool transparent) {

@@ -15,7 +15,8 @@ public:
     explicit TImage(QWidget* owner);
 
     void SetPicture(const QImage& picture);
-    // Loads a BMP picture; throws EPictureError and keeps the old picture.
+    // Loads a BMP picture (its double-size version on high-density screens);
+    // throws EPictureError and keeps the old picture.
     void LoadFromFile(const std::string& path);
     const QImage& Picture() const { return picture_; }
 

@@ -1,6 +1,7 @@
 #include "picture_file.h"
 
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QImageReader>
 #include <QString>
 
@@ -19,6 +20,31 @@ QImage LoadPictureFile(const std::string& path, const char* format) {
                             reader.errorString().toStdString() + ".");
     }
     return picture;
+}
+
+std::string DoubleSizePath(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    const std::size_t dot = path.find_last_of('.');
+    const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    return hasExtension ? path.substr(0, dot) + "@2x" + path.substr(dot) : path + "@2x";
+}
+
+QImage LoadDoubleSizePicture(const std::string& path, const char* format, QSize size) {
+    if (QGuiApplication::instance() == nullptr || qApp->devicePixelRatio() <= 1.0) return {};
+    const QString file = QString::fromStdString(DoubleSizePath(path));
+    if (!QFileInfo(file).isFile()) return {};
+    QImageReader reader(file, format);
+    reader.setDecideFormatFromContent(false);
+    QImage picture = reader.read();
+    if (picture.isNull() || picture.size() != size * 2) return {};
+    picture.setDevicePixelRatio(2.0);
+    return picture;
+}
+
+QImage LoadPictureForScreens(const std::string& path, const char* format) {
+    QImage picture = LoadPictureFile(path, format);
+    QImage doubleSize = LoadDoubleSizePicture(path, format, picture.size());
+    return doubleSize.isNull() ? picture : doubleSize;
 }
 
 QImage WithTransparentColor(const QImage& picture, QRgb key) {

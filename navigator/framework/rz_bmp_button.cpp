@@ -1,14 +1,16 @@
 #include "rz_bmp_button.h"
 
+#include "focus_frame.h"
 #include "picture_file.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
 namespace quellory::framework {
 
 TRzBmpButton::TRzBmpButton(QWidget* owner) : QAbstractButton(owner) {
-    setFocusPolicy(Qt::NoFocus);  // no focus rectangle
+    setFocusPolicy(Qt::TabFocus);
     connect(this, &QAbstractButton::clicked, this, [this] {
         if (OnClick) OnClick(this);
     });
@@ -70,6 +72,19 @@ void TRzBmpButton::paintEvent(QPaintEvent*) {
         const QRect box = isDown() ? rect().translated(1, 1) : rect();
         painter.drawText(box, Qt::AlignCenter, text());
     }
+    if (hasFocus()) {
+        painter.end();
+        DrawFocusFrame(*this, text().isEmpty() ? QColor(Qt::white) : fontColor_, 2);
+    }
+}
+
+void TRzBmpButton::keyPressEvent(QKeyEvent* event) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !event->isAutoRepeat()) {
+        event->accept();
+        animateClick();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 void TRzBmpButton::mousePressEvent(QMouseEvent* event) {

@@ -1,6 +1,8 @@
 // TRzBmpButton: a button drawn from four state pictures (up, hot, down,
 // disabled) whose pixels of the transparent colour do not show, with an
-// optional caption centred over the picture.
+// optional caption centred over the picture. Tab reaches it, a dotted frame
+// shows the focus, and Enter or Space presses it; the mouse never focuses
+// it, so clicking leaves no focus frame.
 #pragma once
 
 #include "colors.h"
@@ -49,6 +51,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QImage Keyed(const QImage& picture) const;

@@ -1,10 +1,16 @@
 #include "rz_label.h"
 
+#include "focus_frame.h"
+
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 namespace quellory::framework {
 
-TRzLabel::TRzLabel(QWidget* owner) : TLabel(owner) {}
+TRzLabel::TRzLabel(QWidget* owner) : TLabel(owner) {
+    // Only the keyboard gives it focus: a click never leaves a frame behind.
+    setFocusPolicy(Qt::TabFocus);
+}
 
 void TRzLabel::SetHint(const QString& hint) {
     hint_ = hint;
@@ -41,6 +47,36 @@ void TRzLabel::mouseDoubleClickEvent(QMouseEvent* event) {
     // Qt would pass it on as a press, and a double click on an installed
     // entry then started its product again as soon as the first run ended.
     event->accept();
+}
+
+void TRzLabel::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Space:
+            if (event->isAutoRepeat()) break;
+            event->accept();
+            Click();
+            return;
+        default:
+            break;
+    }
+    TLabel::keyPressEvent(event);
+}
+
+void TRzLabel::paintEvent(QPaintEvent* event) {
+    TLabel::paintEvent(event);
+    if (hasFocus()) DrawFocusFrame(*this, palette().color(QPalette::WindowText));
+}
+
+void TRzLabel::focusInEvent(QFocusEvent* event) {
+    TLabel::focusInEvent(event);
+    update();
+}
+
+void TRzLabel::focusOutEvent(QFocusEvent* event) {
+    TLabel::focusOutEvent(event);
+    update();
 }
 
 void TRzLabel::enterEvent(QEnterEvent* event) {

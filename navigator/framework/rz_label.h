@@ -1,5 +1,6 @@
 // TRzLabel: a label with an integer tag, a hint text and handlers for click,
 // mouse enter and mouse leave. Catalogue entries and header areas are these.
+// Tab reaches it, a dotted frame shows the focus, and Enter or Space clicks.
 #pragma once
 
 #include "label.h"
@@ -35,6 +36,10 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     // The second press of a double click is no new click.
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
 

@@ -30,11 +30,17 @@ int OpenPrivateFolder(const std::filesystem::path& folder) {
     return fd;
 }
 
-std::string LockFileName(std::string_view name) {
+std::string NameHash(std::string_view name) {
     const QByteArray digest = QCryptographicHash::hash(
         QByteArray(name.data(), static_cast<qsizetype>(name.size())), QCryptographicHash::Sha256);
-    return "navigator-" + digest.toHex().toStdString() + ".lock";
+    return digest.toHex().toStdString();
 }
+
+std::string LockFileName(std::string_view name) {
+    return "navigator-" + NameHash(name) + ".lock";
+}
+
+constexpr std::size_t kSocketHashDigits = 32;  // 128 bits
 
 }  // namespace
 
@@ -46,6 +52,10 @@ std::filesystem::path NamedLock::Folder() {
 
 std::filesystem::path NamedLock::PathFor(std::string_view name) {
     return Folder() / LockFileName(name);
+}
+
+std::filesystem::path NamedLock::SocketPathFor(std::string_view name) {
+    return Folder() / ("navigator-" + NameHash(name).substr(0, kSocketHashDigits) + ".sock");
 }
 
 NamedLock NamedLock::Acquire(std::string_view name) {

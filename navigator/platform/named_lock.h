@@ -27,6 +27,10 @@ public:
     // The lock file of `name`: its file name is a hash of the whole name, so
     // any text is safe and names differing anywhere use different files.
     static std::filesystem::path PathFor(std::string_view name);
+    // The local socket on which the holder of `name` takes requests, beside
+    // its lock file and named from the same hash (shortened, as socket paths
+    // are limited to 107 bytes).
+    static std::filesystem::path SocketPathFor(std::string_view name);
 
     NamedLock(NamedLock&& other) noexcept;
     NamedLock& operator=(NamedLock&& other) noexcept;

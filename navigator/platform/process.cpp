@@ -1,13 +1,53 @@
 #include "process.h"
 
+#include <QObject>
+#include <QSocketNotifier>
+#include <QTimer>
+
 #include <cerrno>
+#include <memory>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 extern char** environ;
 
 namespace quellory::platform {
+namespace {
+
+int ExitCodeOf(int status) {
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+    return -1;
+}
+
+// The exit code once the child has ended, nullopt while it runs.
+std::optional<int> ExitCodeIfEnded(pid_t pid) {
+    int status = 0;
+    pid_t rc;
+    do {
+        rc = ::waitpid(pid, &status, WNOHANG);
+    } while (rc < 0 && errno == EINTR);
+    if (rc == 0) return std::nullopt;
+    return rc == pid ? ExitCodeOf(status) : -1;
+}
+
+// A process file descriptor becomes readable when its process ends.
+int OpenProcessDescriptor(pid_t pid) {
+#ifdef SYS_pidfd_open
+    return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+#else
+    (void)pid;
+    errno = ENOSYS;
+    return -1;
+#endif
+}
+
+constexpr int kPollMilliseconds = 100;
+
+}  // namespace
 
 std::optional<pid_t> StartProcess(const std::string& path) {
     struct stat st {};
@@ -35,9 +75,33 @@ int WaitForProcess(pid_t pid) {
         rc = ::waitpid(pid, &status, 0);
     } while (rc < 0 && errno == EINTR);
     if (rc != pid) return -1;
-    if (WIFEXITED(status)) return WEXITSTATUS(status);
-    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
-    return -1;
+    return ExitCodeOf(status);
+}
+
+void WatchProcess(pid_t pid, QObject* context, std::function<void(int exitCode)> onExit) {
+    auto report = std::make_shared<std::function<void(int)>>(std::move(onExit));
+    const int fd = OpenProcessDescriptor(pid);
+    if (fd >= 0) {
+        auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read, context);
+        QObject::connect(notifier, &QObject::destroyed, [fd] { ::close(fd); });
+        QObject::connect(notifier, &QSocketNotifier::activated, notifier, [notifier, pid, report] {
+            notifier->setEnabled(false);
+            notifier->deleteLater();
+            // Readable means ended: reaping it no longer blocks.
+            (*report)(WaitForProcess(pid));
+        });
+        return;
+    }
+    // A kernel without process descriptors (before 5.3): look now and then.
+    auto* timer = new QTimer(context);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, pid, report] {
+        const std::optional<int> code = ExitCodeIfEnded(pid);
+        if (!code) return;
+        timer->stop();
+        timer->deleteLater();
+        (*report)(*code);
+    });
+    timer->start(kPollMilliseconds);
 }
 
 }  // namespace quellory::platform

@@ -1,10 +1,13 @@
-// Starting a program as a separate process and waiting for it to end.
+// Starting a program as a separate process and learning when it ends.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
 #include <sys/types.h>
+
+class QObject;
 
 namespace quellory::platform {
 
@@ -16,5 +19,11 @@ std::optional<pid_t> StartProcess(const std::string& path);
 // Blocks until the process ends; returns its exit code, 128 + the signal
 // that ended it, or -1 when it cannot be waited for.
 int WaitForProcess(pid_t pid);
+
+// Calls `onExit` with the exit code (as WaitForProcess gives it) from the
+// calling thread's event loop once the child `pid` has ended, without ever
+// blocking that loop. The watch belongs to `context`: destroyed first, it
+// takes the watch with it and `onExit` is never called.
+void WatchProcess(pid_t pid, QObject* context, std::function<void(int exitCode)> onExit);
 
 }  // namespace quellory::platform

@@ -1,15 +1,19 @@
 #include "platform/process.h"
 
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 using quellory::platform::StartProcess;
 using quellory::platform::WaitForProcess;
+using quellory::platform::WatchProcess;
 
 namespace {
 
@@ -59,6 +63,42 @@ TEST(Process, RefusesWhatIsNotARunnableRegularFile) {
     for (const auto& c : cases) {
         EXPECT_FALSE(StartProcess(c.path).has_value()) << c.what;
     }
+}
+
+TEST(Process, AWatchReportsTheEndWhileTheEventLoopRuns) {
+    QTemporaryDir dir;
+    const std::string gate = dir.filePath("gate").toStdString();
+    // Runs until the test lets it go, so the end can only come later.
+    const auto pid = StartProcess(WriteScript(dir, "product", "while [ ! -e '" + gate + "' ]; do sleep 0.05; done\nexit 3"));
+    ASSERT_TRUE(pid.has_value());
+    QObject context;
+    std::optional<int> code;
+    WatchProcess(*pid, &context, [&](int exitCode) { code = exitCode; });
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(10);
+    QTest::qWait(200);
+    EXPECT_FALSE(code.has_value());
+    EXPECT_GT(ticks, 3) << "the loop went on while the product ran";
+    std::ofstream(gate).put('x');
+    EXPECT_TRUE(QTest::qWaitFor([&] { return code.has_value(); }, 10000));
+    EXPECT_EQ(code, 3);
+    EXPECT_EQ(WaitForProcess(*pid), -1) << "the watch reaped the child";
+}
+
+TEST(Process, AWatchEndsWithItsContext) {
+    QTemporaryDir dir;
+    const auto pid = StartProcess(WriteScript(dir, "short", "exit 0"));
+    ASSERT_TRUE(pid.has_value());
+    bool called = false;
+    {
+        QObject context;
+        WatchProcess(*pid, &context, [&](int) { called = true; });
+    }
+    EXPECT_EQ(WaitForProcess(*pid), 0);
+    QTest::qWait(50);
+    EXPECT_FALSE(called);
 }
 
 TEST(Process, WaitingForNoChildFails) {

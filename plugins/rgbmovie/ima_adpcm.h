@@ -3,14 +3,19 @@
 // byte), then 4-byte groups per channel, 8 samples each, low nibble first,
 // channels interleaved group by group.
 //
-// The encoder tracks the decoder with the reference shift-and-add
-// reconstruction, the arithmetic of hardware decoders and most software
-// ones, so what it predicts is what they play.
+// Two decoder arithmetics are in use: the reference shift-and-add
+// reconstruction (hardware decoders, libsndfile, most players) and an
+// exact-multiply one, ((2m + 1) * step) >> 3 (players built on
+// libavcodec). They drift apart on quiet material. The default encoder
+// searches each block's codes with a trellis that scores both at once;
+// the nearest-code encoder, which tracks the reference arithmetic alone,
+// is the fast path.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace quellory::ima {
@@ -22,11 +27,21 @@ inline constexpr int kMaxStepIndex = 88;
 // the block size does not fit the layout.
 int SamplesPerBlock(int blockAlign, int channels);
 
+class TrellisSearch;
+
+enum class CodeSearch {
+    kNearest,  // the nearest code under the reference arithmetic
+    kTrellis,  // a bounded trellis over both arithmetics
+};
+
+enum class Arithmetic { kReference, kExactMultiply };
+
 class BlockEncoder {
 public:
     // `blockAlign` must satisfy SamplesPerBlock(blockAlign, channels) > 0.
     // Throws std::bad_alloc.
-    BlockEncoder(int channels, int blockAlign);
+    BlockEncoder(int channels, int blockAlign, CodeSearch search = CodeSearch::kTrellis);
+    ~BlockEncoder();
 
     int channels() const { return channels_; }
     int blockAlign() const { return blockAlign_; }
@@ -40,10 +55,17 @@ public:
     void EncodeBlock(const int16_t* pcm, uint8_t* block);
 
 private:
-    // Squared error of coding frames 1 .. samples - 1 of one channel from
-    // the given step index.
+    // Squared error of nearest-code coding frames 1 .. samples - 1 of one
+    // channel from the given step index.
     int64_t TrialError(const int16_t* pcm, int channel, int stepIndex, int samples) const;
+    // The first block's step index per channel: the one that codes the
+    // block's start best, by the encoder's own measure.
+    void ChooseFirstStepIndex(const int16_t* pcm, int* index);
+    // Codes frames 1 .. samplesPerBlock - 1 of every channel into nibbles_.
+    void ChooseCodes(const int16_t* pcm, const int* startIndex);
 
+    CodeSearch search_;
+    std::unique_ptr<TrellisSearch> trellis_;  // with kTrellis
     int channels_;
     int blockAlign_;
     int samplesPerBlock_;
@@ -52,10 +74,11 @@ private:
     std::vector<uint8_t> nibbles_;  // one channel's codes before packing
 };
 
-// The reference decoder, used by tests to check the encoder; decodes one
-// block into samplesPerBlock frames and can report each channel's step
-// index after it.
+// A decoder in either arithmetic, used by tests to check the encoder;
+// decodes one block into samplesPerBlock frames and can report each
+// channel's step index after it.
 void DecodeBlock(const uint8_t* block, int channels, int blockAlign, int16_t* pcm,
-                 std::array<int, kMaxChannels>* endStepIndex = nullptr);
+                 std::array<int, kMaxChannels>* endStepIndex = nullptr,
+                 Arithmetic arithmetic = Arithmetic::kReference);
 
 }  // namespace quellory::ima

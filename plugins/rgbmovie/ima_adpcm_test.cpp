@@ -5,11 +5,13 @@
 #include <vector>
 
 #include "ima_codec.h"
+#include "ima_trellis.h"
 #include "test_support.h"
 
 namespace quellory::ima {
 namespace {
 
+using rgbmovie::testing::QuietTonesWithTremolo;
 using rgbmovie::testing::SnrDb;
 using rgbmovie::testing::SweepWithNoise;
 
@@ -23,8 +25,13 @@ TEST(ImaAdpcm, SamplesPerBlockFollowTheLayout) {
             << c.blockAlign << " bytes, " << c.channels << " channels";
 }
 
-TEST(ImaAdpcm, BlockHeadersHoldFirstSampleAndCarriedStepIndex) {
-    BlockEncoder encoder(2, 1024);
+class ImaEncoder : public ::testing::TestWithParam<CodeSearch> {};
+
+INSTANTIATE_TEST_SUITE_P(BothSearches, ImaEncoder, ::testing::Values(CodeSearch::kTrellis, CodeSearch::kNearest),
+                         [](const auto& info) { return info.param == CodeSearch::kTrellis ? "Trellis" : "Nearest"; });
+
+TEST_P(ImaEncoder, BlockHeadersHoldFirstSampleAndCarriedStepIndex) {
+    BlockEncoder encoder(2, 1024, GetParam());
     const auto pcm = SweepWithNoise(22050, 2, 0.2, 1.0);
     const int frames = encoder.samplesPerBlock();
     std::vector<uint8_t> block(1024);
@@ -47,8 +54,8 @@ TEST(ImaAdpcm, BlockHeadersHoldFirstSampleAndCarriedStepIndex) {
     }
 }
 
-TEST(ImaAdpcm, SilenceAndFullScaleSquareStayClean) {
-    BlockEncoder encoder(1, 256);
+TEST_P(ImaEncoder, SilenceAndFullScaleSquareStayClean) {
+    BlockEncoder encoder(1, 256, GetParam());
     const int frames = encoder.samplesPerBlock();
     std::vector<int16_t> square(std::size_t(frames) * 4);
     for (std::size_t i = 0; i < square.size(); ++i) square[i] = (i / 40) % 2 ? 32767 : -32768;
@@ -66,11 +73,55 @@ TEST(ImaAdpcm, SilenceAndFullScaleSquareStayClean) {
             }
         }
     }
-    BlockEncoder quiet(1, 256);
+    BlockEncoder quiet(1, 256, GetParam());
     std::vector<int16_t> silence(std::size_t(frames), 0);
     quiet.EncodeBlock(silence.data(), block.data());
     DecodeBlock(block.data(), 1, 256, decoded.data());
     EXPECT_EQ(decoded, silence);
+}
+
+// The search's own account of a path must be what the two decoders make
+// of the codes it hands back, clamping at the rails included.
+TEST(ImaTrellis, ReportedCostIsWhatBothDecodersMakeOfTheCodes) {
+    const int frames = SamplesPerBlock(1024, 2);
+    auto loud = SweepWithNoise(22050, 2, 0.1, 1.0);
+    for (std::size_t i = 0; i < loud.size(); i += 37) loud[i] = i % 2 ? 32767 : -32768;
+    const std::vector<int16_t> signals[] = {loud, QuietTonesWithTremolo(22050, 2, 0.1)};
+    TrellisSearch search(2, frames);
+    for (const auto& pcm : signals) {
+        for (int start : {0, 30, 88}) {
+            std::vector<uint8_t> block(1024, 0), nibbles(std::size_t(2) * frames);
+            int startIndex[2] = {start, start}, endIndex[2];
+            int64_t cost[2];
+            search.Search(pcm.data(), frames, startIndex, nibbles.data(), std::size_t(frames), endIndex, cost);
+            // Pack the codes into a block and decode it both ways.
+            for (int c = 0; c < 2; ++c) {
+                block[4 * c] = uint8_t(pcm[c]);
+                block[4 * c + 1] = uint8_t(uint16_t(pcm[c]) >> 8);
+                block[4 * c + 2] = uint8_t(start);
+            }
+            for (int g = 0; g < (frames - 1) / 8; ++g)
+                for (int c = 0; c < 2; ++c)
+                    for (int k = 0; k < 4; ++k)
+                        block[8 + 8 * g + 4 * c + k] = uint8_t(nibbles[std::size_t(c) * frames + 8 * g + 2 * k] |
+                                                               nibbles[std::size_t(c) * frames + 8 * g + 2 * k + 1] << 4);
+            std::vector<int16_t> ref(std::size_t(2) * frames), exact(ref.size());
+            std::array<int, kMaxChannels> refEnd{}, exactEnd{};
+            DecodeBlock(block.data(), 2, 1024, ref.data(), &refEnd);
+            DecodeBlock(block.data(), 2, 1024, exact.data(), &exactEnd, Arithmetic::kExactMultiply);
+            for (int c = 0; c < 2; ++c) {
+                int64_t expected = 0;
+                for (int i = 1; i < frames; ++i) {
+                    const int64_t x = pcm[std::size_t(i) * 2 + c];
+                    const int64_t r = x - ref[std::size_t(i) * 2 + c], e = x - exact[std::size_t(i) * 2 + c];
+                    expected += TrellisSearch::kReferenceWeight * r * r + e * e;
+                }
+                EXPECT_EQ(cost[c], expected) << "channel " << c << ", start " << start;
+                EXPECT_EQ(endIndex[c], refEnd[c]);
+                EXPECT_EQ(endIndex[c], exactEnd[c]) << "the step index is the same in both arithmetics";
+            }
+        }
+    }
 }
 
 int CountDrivers(DriverId, void* instance, uint32_t support) {

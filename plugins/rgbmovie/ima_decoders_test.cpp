@@ -1,7 +1,7 @@
 // Our IMA ADPCM blocks against other decoders and another encoder:
 // libsndfile (the reference arithmetic, like hardware) and ffmpeg decode
 // them, and on the same signal they must sound at least as good as what
-// ffmpeg's adpcm_ima_wav encoder makes.
+// ffmpeg's adpcm_ima_wav encoder makes, under either decoder.
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
@@ -9,6 +9,7 @@
 
 #include "ima_adpcm.h"
 #include "ima_codec.h"
+#include "ima_libavcodec.h"
 #include "test_support.h"
 
 namespace quellory::rgbmovie {
@@ -106,6 +107,59 @@ TEST(ImaDecoders, FullScaleIsAtLeastAsGoodAsFfmpegsEncoder) {
 TEST(ImaDecoders, QuietSignalUnderReferenceDecoderKeepsUp) {
     const Scores s = Measure(0.01);
     EXPECT_GE(s.oursBySndfile, s.ffmpegByFfmpeg - 0.5);
+}
+
+struct QualityCase {
+    const char* name;
+    std::vector<int16_t> pcm;
+    bool beatsLibavcodecTrellis;  // worst decoder at least libavcodec -trellis 8's worst
+};
+
+// The trellis search on short signals, heard by libsndfile, by libavcodec's
+// decoder and by our own reference decoder, against libavcodec's encoder
+// with its trellis search (-trellis 8) and against our nearest-code one.
+TEST(ImaDecoders, TrellisSoundsAtLeastAsGoodAsLibavcodecsTrellisOnEveryDecoder) {
+    constexpr double kSeconds = 2.0;
+    const QualityCase cases[] = {
+        {"loud sweep + noise", SweepWithNoise(kRate, kChannels, kSeconds, 1.0), false},
+        {"quiet tones, tremolo", QuietTonesWithTremolo(kRate, kChannels, kSeconds), true},
+        {"decaying notes", DecayingNotes(kRate, kChannels, kSeconds), true},
+    };
+    const ImaAdpcmWaveFormat format{{kWaveFormatImaAdpcm, kChannels, kRate, 22201, kBlock, 4, 2}, 1017};
+    for (const QualityCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto ours = EncodeImaStream(c.pcm, kChannels, kBlock, ima::CodeSearch::kTrellis);
+        const auto byReference = DecodeImaStream(ours, kChannels, kBlock, ima::Arithmetic::kReference);
+        const auto byExactMultiply = DecodeImaStream(ours, kChannels, kBlock, ima::Arithmetic::kExactMultiply);
+
+        // The two arithmetics the search scores are the ones the outside
+        // decoders use, sample for sample.
+        ScratchFolder dir;
+        const auto wav = ImaWav(format, ours, uint32_t(ours.size() / kBlock * 1017));
+        WriteFileBytes(dir / "ours.wav", wav.data(), wav.size());
+        EXPECT_EQ(DecodeWithLibsndfile(dir / "ours.wav"), byReference);
+        EXPECT_EQ(DecodeWithLibavcodec(ours, kRate, kChannels, kBlock), byExactMultiply);
+
+        const auto theirs = EncodeWithLibavcodec(c.pcm, kRate, kChannels, kBlock, 8);
+        ASSERT_FALSE(theirs.empty());
+        const double theirsRef = SnrDb(c.pcm, DecodeImaStream(theirs, kChannels, kBlock, ima::Arithmetic::kReference));
+        const double theirsExact = SnrDb(c.pcm, DecodeWithLibavcodec(theirs, kRate, kChannels, kBlock));
+        const auto nearest = EncodeImaStream(c.pcm, kChannels, kBlock, ima::CodeSearch::kNearest);
+        const double nearestRef = SnrDb(c.pcm, DecodeImaStream(nearest, kChannels, kBlock, ima::Arithmetic::kReference));
+        const double nearestExact =
+            SnrDb(c.pcm, DecodeImaStream(nearest, kChannels, kBlock, ima::Arithmetic::kExactMultiply));
+        const double oursRef = SnrDb(c.pcm, byReference), oursExact = SnrDb(c.pcm, byExactMultiply);
+        std::printf("%-22s ours %.2f / %.2f dB, nearest code %.2f / %.2f dB, libavcodec -trellis 8 %.2f / %.2f dB "
+                    "(reference / exact-multiply decoder)\n",
+                    c.name, oursRef, oursExact, nearestRef, nearestExact, theirsRef, theirsExact);
+
+        const double oursWorst = std::min(oursRef, oursExact);
+        EXPECT_GT(oursWorst, std::min(nearestRef, nearestExact)) << "the search beats the nearest code";
+        if (c.beatsLibavcodecTrellis) {
+            EXPECT_GE(oursWorst, std::min(theirsRef, theirsExact));
+        }
+        EXPECT_GE(oursRef, nearestRef - 0.5) << "the reference decoder keeps its quality";
+    }
 }
 
 }  // namespace

@@ -56,35 +56,6 @@ std::vector<uint8_t> ExpectedRgb565(const std::vector<uint8_t>& picture, int wid
     return rgb;
 }
 
-std::vector<int16_t> SweepWithNoise(int sampleRate, int channels, double seconds, double level) {
-    const std::size_t frames = std::size_t(seconds * sampleRate);
-    std::vector<int16_t> pcm(frames * std::size_t(channels));
-    std::mt19937 random(12345);
-    std::uniform_real_distribution<double> noise(-1.0, 1.0);
-    const double f0 = 40.0, f1 = sampleRate * 0.45;
-    const double k = std::log(f1 / f0) / seconds;
-    for (std::size_t n = 0; n < frames; ++n) {
-        const double t = double(n) / sampleRate;
-        const double phase = 2 * M_PI * f0 * (std::exp(k * t) - 1) / k;
-        for (int c = 0; c < channels; ++c) {
-            const double value = 0.7 * std::sin(phase + c * 0.5) + 0.3 * noise(random);
-            pcm[n * channels + c] = int16_t(std::lround(std::clamp(value * level, -1.0, 1.0) * 32767));
-        }
-    }
-    return pcm;
-}
-
-double SnrDb(const std::vector<int16_t>& reference, const std::vector<int16_t>& decoded) {
-    const std::size_t n = std::min(reference.size(), decoded.size());
-    double signal = 0, noise = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        signal += double(reference[i]) * reference[i];
-        const double e = double(reference[i]) - decoded[i];
-        noise += e * e;
-    }
-    return 10 * std::log10(signal / std::max(noise, 1e-9));
-}
-
 void WriteFileBytes(const std::filesystem::path& path, const void* data, std::size_t bytes) {
     std::ofstream out(path, std::ios::binary);
     out.write(static_cast<const char*>(data), std::streamsize(bytes));

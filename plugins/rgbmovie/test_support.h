@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "avi_writer_state.h"
+#include "ima_quality.h"
 #include "shared_test_support.h"
 
 namespace quellory::rgbmovie::testing {
@@ -28,13 +29,6 @@ std::vector<uint8_t> TestPicture(int width, int height, int seed);
 // The picture converted by the scalar formula, rows top-down, 2 * width
 // bytes each: what a decoder of the finished file must hand back.
 std::vector<uint8_t> ExpectedRgb565(const std::vector<uint8_t>& picture, int width, int height);
-
-// Interleaved 16-bit PCM: a logarithmic sweep plus noise at `level` of
-// full scale, deterministic.
-std::vector<int16_t> SweepWithNoise(int sampleRate, int channels, double seconds, double level);
-// Signal-to-noise ratio of `decoded` against `reference` in dB over the
-// common length.
-double SnrDb(const std::vector<int16_t>& reference, const std::vector<int16_t>& decoded);
 
 void WriteFileBytes(const std::filesystem::path& path, const void* data, std::size_t bytes);
 

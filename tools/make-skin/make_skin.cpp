@@ -1,5 +1,6 @@
 // Draws the navigator's skin: the two window pictures (magenta where the
-// window is cut away), the installed mark and the twelve button pictures.
+// window is cut away), the installed mark and the twelve button pictures,
+// each also at twice the size ("Main@2x.png") for high-density screens.
 //
 //     make-skin <output folder>
 //     make-skin --icons <folder> <name>    the application icon (app_icon.cpp)
@@ -71,8 +72,13 @@ QImage Flatten(const QImage& layer) {
     return out;
 }
 
+// Pixels per design pixel of the pictures being drawn: 1, or 2 for the
+// double-size set. The painter works in design pixels either way.
+int g_pixelRatio = 1;
+
 QImage Draw(QSize size, const std::function<void(QPainter&)>& paint) {
-    QImage layer(size, QImage::Format_ARGB32_Premultiplied);
+    QImage layer(size * g_pixelRatio, QImage::Format_ARGB32_Premultiplied);
+    layer.setDevicePixelRatio(g_pixelRatio);
     layer.fill(Qt::transparent);
     QPainter painter(&layer);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -355,6 +361,8 @@ QImage MarkPicture() {
         mark.setPixelColor(xy[0], xy[1] + 1, green);
         if (xy[1] + 2 < 8) mark.setPixelColor(xy[0], xy[1] + 2, edge);
     }
+    // Drawn pixel by pixel; the double size repeats each pixel.
+    if (g_pixelRatio != 1) return mark.scaled(mark.size() * g_pixelRatio, Qt::IgnoreAspectRatio, Qt::FastTransformation);
     return mark;
 }
 
@@ -405,27 +413,18 @@ bool Save(const QImage& picture, const QString& path, const char* format) {
     return false;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    QGuiApplication app(argc, argv);
-    if (argc == 4 && std::strcmp(argv[1], "--icons") == 0) {
-        return WriteAppIcons(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3])) ? 0 : 1;
-    }
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: make-skin <output folder>\n");
-        return 2;
-    }
-    LoadFaces();
-    const QDir out(QString::fromLocal8Bit(argv[1]));
-    if (!QDir().mkpath(out.filePath(QStringLiteral("Buttons")))) {
-        std::fprintf(stderr, "make-skin: cannot create %s\n", argv[1]);
-        return 1;
-    }
-
-    bool ok = Save(MainPicture(), out.filePath(QStringLiteral("Main.png")), "PNG");
-    ok &= Save(DownloadPicture(), out.filePath(QStringLiteral("Download.png")), "PNG");
-    ok &= Save(MarkPicture(), out.filePath(QStringLiteral("Mark.bmp")), "BMP");
+// Draws every picture at `pixelRatio` pixels per design pixel and saves it
+// under its own name, with "@2x" before the extension for the double size.
+bool SaveSkin(const QDir& out, int pixelRatio) {
+    g_pixelRatio = pixelRatio;
+    const auto named = [&](const QString& name) {
+        if (pixelRatio == 1) return out.filePath(name);
+        const int dot = name.lastIndexOf('.');
+        return out.filePath(name.left(dot) + QStringLiteral("@%1x").arg(pixelRatio) + name.mid(dot));
+    };
+    bool ok = Save(MainPicture(), named(QStringLiteral("Main.png")), "PNG");
+    ok &= Save(DownloadPicture(), named(QStringLiteral("Download.png")), "PNG");
+    ok &= Save(MarkPicture(), named(QStringLiteral("Mark.bmp")), "BMP");
 
     struct Button {
         const char* name;
@@ -446,7 +445,31 @@ int main(int argc, char** argv) {
         {"Commonbutton_dis.bmp", CommonButton(State::Disabled)},
     };
     for (const Button& button : buttons) {
-        ok &= Save(button.picture, out.filePath(QStringLiteral("Buttons/") + QLatin1String(button.name)), "BMP");
+        ok &= Save(button.picture, named(QStringLiteral("Buttons/") + QLatin1String(button.name)), "BMP");
     }
+    g_pixelRatio = 1;
+    return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QGuiApplication app(argc, argv);
+    if (argc == 4 && std::strcmp(argv[1], "--icons") == 0) {
+        return WriteAppIcons(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3])) ? 0 : 1;
+    }
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: make-skin <output folder>\n");
+        return 2;
+    }
+    LoadFaces();
+    const QDir out(QString::fromLocal8Bit(argv[1]));
+    if (!QDir().mkpath(out.filePath(QStringLiteral("Buttons")))) {
+        std::fprintf(stderr, "make-skin: cannot create %s\n", argv[1]);
+        return 1;
+    }
+
+    bool ok = SaveSkin(out, 1);
+    ok &= SaveSkin(out, 2);
     return ok ? 0 : 1;
 }

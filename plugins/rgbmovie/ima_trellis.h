@@ -1,0 +1,56 @@
+// A trellis (Viterbi) search over the IMA ADPCM codes of one block, for
+// each channel on its own. Every path carries the predictor of both decoder arithmetics
+// in use, the reference shift-and-add one and the exact-multiply one
+// (their step index evolves identically), and its cost is the squared
+// error under both at once (the reference one weighted higher), so the
+// codes it picks play well on either kind of decoder. The frontier is
+// bounded: after each sample it keeps the kFrontier cheapest paths, and of
+// paths that end in nearly the same state (same step index, both
+// predictors within step / 32) only the cheaper one. Its size is what
+// keeps 44.1 kHz stereo above 100x real time on one core.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace quellory::ima {
+
+class TrellisSearch {
+public:
+    static constexpr int kFrontier = 2;
+    // A path's cost: kReferenceWeight times its squared error under the
+    // reference arithmetic plus its squared error under the exact-multiply
+    // one. The reference arithmetic is what hardware and most players
+    // decode with; weighting it keeps it as clean as the nearest-code
+    // encoder makes it, while the exact-multiply error still steers the
+    // search away from codes that sound bad there.
+    static constexpr int64_t kReferenceWeight = 4;
+
+    // Path memory for blocks of `channels` (1 .. kMaxChannels) and up to
+    // `maxSamples` samples per channel; Search allocates nothing. Throws
+    // std::bad_alloc.
+    TrellisSearch(int channels, int maxSamples);
+
+    // Chooses the codes of frames 1 .. count - 1 of interleaved `pcm` when
+    // a decoder starts channel c at predictor pcm[c] and startIndex[c];
+    // writes channel c's count - 1 nibbles at nibbles + c * nibbleStride,
+    // the step index after the last one and the path's cost.
+    // Deterministic.
+    void Search(const int16_t* pcm, int count, const int* startIndex, uint8_t* nibbles, std::size_t nibbleStride,
+                int* endStepIndex, int64_t* cost);
+
+private:
+    template <int kChannels>
+    void Run(const int16_t* pcm, int count, const int* startIndex, uint8_t* nibbles, std::size_t nibbleStride,
+             int* endStepIndex, int64_t* cost);
+
+    int channels_;
+    int maxSamples_;
+    // Per channel, sample and frontier slot: the slot of the path it
+    // extends in the previous sample's frontier, and the code it appended.
+    std::vector<uint8_t> parents_;
+    std::vector<uint8_t> codes_;
+};
+
+}  // namespace quellory::ima
