@@ -5,7 +5,8 @@
 #
 # The minbase root is made once with debootstrap and kept as a tar file in
 # CACHE_DIR, with apt's downloaded archives beside it, so a rerun needs no
-# network unless the archive moved on. Needs root (debootstrap, chroot,
+# network unless the archive moved on; the root itself stays only when the
+# test failed, for a look. Needs root (debootstrap, chroot,
 # mount); skipped with exit code 77 otherwise.
 # Usage: fresh_root_install.sh PACKAGE_DIR CACHE_DIR
 set -eu
@@ -86,4 +87,7 @@ kept=$(printf '%s\n' ./etc/quellory)
   fail "/etc/quellory after removal holds: $(ls -A "$root/etc/quellory")"
 in_root dpkg --purge $ours >>"$cache/apt.log" 2>&1 || fail "dpkg --purge failed"
 [ ! -e "$root/etc/quellory" ] || fail "/etc/quellory is left after purge"
+cleanup
+# The root is left for a look only when something failed.
+rm -rf "$root"
 step "done: installed, ran, removed; only the configuration was kept"
