@@ -4,12 +4,14 @@
 //    1920x1080, in pixels per second;
 //  - IMA ADPCM: our encoder against libavcodec's adpcm_ima_wav on the same
 //    10 s of 22.05 kHz stereo PCM, 1024-byte blocks;
-//  - a whole WriteVideo of 320x240 frames into a file, frames per second;
+//  - a whole WriteVideo of 320x240 frames into a file, frames per second,
+//    with the header checkpoints that keep a killed file readable and
+//    without them;
 //  - the IMA ADPCM code search: our trellis and nearest-code encoders
 //    against adpcm_ima_wav with and without its trellis (trellis=8) on
 //    44.1 kHz stereo, and a quality table of all four on three signals
 //    under both decoder arithmetics.
-// At the end it prints the ratios ours / peer.
+// At the end it prints the ratios ours / peer and the checkpoints' cost.
 //
 // Usage: bench_rgbmovie [--dir=PATH] [benchmark flags]
 #include <unistd.h>
@@ -23,6 +25,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -180,7 +183,7 @@ void BM_ImaLibavcodec(benchmark::State& state) {
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(pcm.size()));
 }
 
-void BM_WriteVideo320x240(benchmark::State& state) {
+void BM_WriteVideo320x240(benchmark::State& state, bool checkpoints, double checkpointSeconds) {
     Picture p = MakePicture(320, 240);
     MediaParams params{};
     params.video.width = 320;
@@ -190,7 +193,10 @@ void BM_WriteVideo320x240(benchmark::State& state) {
     const std::u16string path = (g_dir / "rgbmovie-bench.avi").u16string();
     constexpr int kFrames = 300;
     for (auto _ : state) {
-        AviWriter* writer = Create(path.c_str(), &params);
+        quellory::avi::FileOptions options;
+        options.checkpoints = checkpoints;
+        options.checkpointSeconds = checkpointSeconds;
+        AviWriter* writer = Create(path.c_str(), &params, options);
         for (int i = 0; i < kFrames; ++i) WriteVideo(writer, p.planes.data(), int32_t(p.planes.size()));
         Close(writer);
     }
@@ -296,10 +302,19 @@ class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs)
-            if (run.counters.count("items_per_second"))
-                rates_[run.benchmark_name()] = run.counters.at("items_per_second");
+            if (run.counters.count("items_per_second")) {
+                const double rate = run.counters.at("items_per_second");
+                rates_[run.benchmark_name()] = rate;
+                all_[run.run_name.function_name].push_back(rate);
+            }
         ConsoleReporter::ReportRuns(runs);
     }
+    // Every rate of a benchmark registered more than once, in run order.
+    std::vector<double> All(const std::string& name) const {
+        auto it = all_.find(name);
+        return it == all_.end() ? std::vector<double>{} : it->second;
+    }
+    std::map<std::string, std::vector<double>> all_;
     double Rate(const std::string& name) const {
         auto it = rates_.find(name);
         return it == rates_.end() ? 0 : it->second;
@@ -310,6 +325,57 @@ public:
 void PrintRatio(const RatioReporter& r, const std::string& ours, const std::string& peer) {
     const double a = r.Rate(ours), b = r.Rate(peer);
     if (a > 0 && b > 0) std::printf("  %-28s / %-28s %6.2f\n", ours.c_str(), peer.c_str(), a / b);
+}
+
+// The same 300 frames with the header kept up to date on disk (at least
+// once per second of stream time), with the header written only at Close,
+// and with a checkpoint after every frame, run in alternation: the median
+// of the ratios of neighbouring runs is what drift in a shared machine's
+// speed disturbs least. The cost of one checkpoint a second is small
+// beside that noise, so it is also worked out from the cost of one a frame.
+constexpr int kWriteVideoRepetitions = 9;
+const char* const kWithCheckpoints = "write_video/320x240";
+const char* const kWithoutCheckpoints = "write_video/320x240/without_checkpoints";
+const char* const kEveryFrame = "write_video/320x240/checkpoint_every_frame";
+
+void RegisterWriteVideoBenchmarks() {
+    const auto add = [](const char* name, bool checkpoints, double seconds) {
+        benchmark::RegisterBenchmark(name, BM_WriteVideo320x240, checkpoints, seconds)
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(0.2)
+            ->UseRealTime();
+    };
+    for (int i = 0; i < kWriteVideoRepetitions; ++i) {
+        add(kWithCheckpoints, true, quellory::avi::kCheckpointSeconds);
+        add(kWithoutCheckpoints, false, 0);
+        add(kEveryFrame, true, 0);
+    }
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// The median ratio of neighbouring runs of two benchmarks.
+double MedianRatio(const std::vector<double>& a, const std::vector<double>& b) {
+    std::vector<double> ratios;
+    for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i) ratios.push_back(a[i] / b[i]);
+    return Median(ratios);
+}
+
+void PrintCheckpointCost(const RatioReporter& r) {
+    const auto with = r.All(kWithCheckpoints), without = r.All(kWithoutCheckpoints), every = r.All(kEveryFrame);
+    if (with.empty() || without.empty() || every.empty()) return;
+    const double ratio = MedianRatio(with, without), everyRatio = MedianRatio(every, without);
+    std::printf("WriteVideo 320x240 at 15 fps, frames per second (median of %zu alternating runs):\n", with.size());
+    std::printf("  with checkpoints %.0f, without %.0f, a checkpoint after every frame %.0f\n", Median(with),
+                Median(without), Median(every));
+    std::printf("  with / without checkpoints            %6.4f   (cost %.2f %%)\n", ratio, 100 * (1 - ratio));
+    // One checkpoint per frame adds (1 / everyRatio - 1) of a frame's time;
+    // one a second adds a fifteenth of that.
+    std::printf("  one a second, from one every frame     %6.4f   (cost %.2f %%)\n",
+                1 / (1 + (1 / everyRatio - 1) / 15), 100 * (1 / everyRatio - 1) / 15);
 }
 
 void PrintImaSearchReport(const RatioReporter& r) {
@@ -345,9 +411,7 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("ima/ours", BM_ImaOurs)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("ima/libavcodec", BM_ImaLibavcodec)->Unit(benchmark::kMillisecond);
     RegisterImaSearchBenchmarks();
-    benchmark::RegisterBenchmark("write_video/320x240", BM_WriteVideo320x240)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime();
+    RegisterWriteVideoBenchmarks();
 
     int n = int(rest.size());
     benchmark::Initialize(&n, rest.data());
@@ -363,6 +427,7 @@ int main(int argc, char** argv) {
     }
     std::printf("IMA ADPCM encoding, samples per second, ours / peer:\n");
     PrintRatio(reporter, "ima/ours", "ima/libavcodec");
+    PrintCheckpointCost(reporter);
     PrintImaSearchReport(reporter);
     return 0;
 }

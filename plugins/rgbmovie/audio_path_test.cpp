@@ -77,6 +77,36 @@ TEST(WriteAudio, LargeBlocksLoseNoPcm) {
     Close(writer);
 }
 
+// The passes of one WriteAudio stop below 4096 staged bytes, which can
+// be whole blocks; Close compresses them, only a partial block is left.
+TEST(Close, CompressesEveryWholeStagedBlock) {
+    struct Case {
+        int sampleRate, channels;
+        int32_t bytes, staged;  // written, and staged afterwards
+        uint32_t blocks;        // in the file after Close
+        uint32_t blockAlign;
+    };
+    const Case cases[] = {
+        {22050, 1, 40680 + 2776, 2776, 20 + 1, 512},  // 2034 PCM bytes a block
+        {8000, 1, 40400 + 4000, 4000, 40 + 3, 256},   // 1010 PCM bytes a block
+        {22050, 2, 4000, 4000, 0, 1024},              // less than one block
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.sampleRate) + " Hz, " + std::to_string(c.channels) + " channels");
+        ScratchFolder dir;
+        MediaParams params = AdjustedParams(0, 0, 15, c.sampleRate, c.channels);
+        params.suppressVideo = 1;
+        AviWriter* writer = Create((dir / "a.avi").u16string().c_str(), &params);
+        ASSERT_NE(writer, nullptr);
+        std::vector<uint8_t> pcm(std::size_t(c.bytes), 0x01);
+        WriteAudio(writer, pcm.data(), c.bytes);
+        EXPECT_EQ(writer->pcmStagingFill, c.staged);
+        Close(writer);
+        const auto chunks = AudioChunks(dir / "a.avi");
+        EXPECT_EQ(std::accumulate(chunks.begin(), chunks.end(), 0u), c.blocks * c.blockAlign);
+    }
+}
+
 TEST(WriteAudio, RejectsNullAndIgnoresWritersWithoutAudio) {
     ScratchFolder dir;
     MediaParams params = AdjustedParams(16, 16, 15, 22050, 2);

@@ -191,7 +191,7 @@ void ReleaseWriter(AviWriter* writer) {
     writer->pcmStaging.reset();
 }
 
-AviWriter* Create(const char16_t* path, const MediaParams* params, uint64_t riffSplit) {
+AviWriter* Create(const char16_t* path, const MediaParams* params, const avi::FileOptions& options) {
     if (!path || !params) return nullptr;
     const bool wantVideo = params->suppressVideo == 0;
     const bool wantAudio = params->suppressAudio == 0 && params->audio.fourcc == FourCC("APCM");
@@ -219,7 +219,7 @@ AviWriter* Create(const char16_t* path, const MediaParams* params, uint64_t riff
     // link, never a device, pipe or socket that happens to have the name.
     DeleteOldFile(file);
 
-    bool ok = (writer->aviFile = avi::File::Create(file, riffSplit)) != nullptr;
+    bool ok = (writer->aviFile = avi::File::Create(file, options)) != nullptr;
     if (ok) {
         std::memcpy(&writer->mediaParams, params, sizeof(MediaParams));
         writer->audioPosition = 0;
@@ -246,6 +246,9 @@ AviWriter* Create(const char16_t* path, const MediaParams* params, uint64_t riff
 
 void Close(AviWriter* writer) {
     if (!writer) return;
+    // Staged PCM that fills whole blocks is sound the host handed over:
+    // it goes into the file before the file completes.
+    FlushStagedAudio(writer);
     ReleaseWriter(writer);
     delete writer;
 }

@@ -88,6 +88,10 @@ int64_t Stream::length() const {
     return info_.sampleSize ? int64_t(bytes_ / info_.sampleSize) : int64_t(chunks_);
 }
 
+int64_t Stream::countedLength() const {
+    return info_.sampleSize ? int64_t(countedBytes_ / info_.sampleSize) : int64_t(countedChunks_);
+}
+
 bool Stream::SetFormat(int32_t /*position*/, const void* format, std::size_t bytes) {
     if (released_ || (bytes > 0 && !format)) return false;
     const auto* p = static_cast<const uint8_t*>(format);
@@ -118,14 +122,16 @@ bool Stream::Write(int64_t start, int32_t /*samples*/, const void* data, int32_t
 
 // ------------------------------------------------------------------ File
 
-File::File(OutputHandle fd, uint64_t riffSplit) : fd_(fd), riffSplit_(riffSplit) {}
+File::File(OutputHandle fd, const FileOptions& options) : fd_(fd), options_(options) {
+    options_.riffSplit = std::max<uint64_t>(options_.riffSplit, 1);
+}
 
 File::~File() { CloseOutputFile(fd_); }
 
-File* File::Create(const std::string& path, uint64_t riffSplit) {
+File* File::Create(const std::string& path, const FileOptions& options) {
     const OutputHandle fd = CreateOutputFile(path);
     if (fd == kNoOutput) return nullptr;
-    auto* file = new (std::nothrow) File(fd, std::max<uint64_t>(riffSplit, 1));
+    auto* file = new (std::nothrow) File(fd, options);
     if (!file) {
         CloseOutputFile(fd);
         errno = ENOMEM;
@@ -154,10 +160,18 @@ uint32_t File::ChunkId(const Stream& stream) const {
     return Fcc(text);
 }
 
-bool File::WriteAt(uint64_t offset, const void* a, std::size_t aBytes, const void* b,
+bool File::WriteAt(DiskWrite what, uint64_t offset, const void* a, std::size_t aBytes, const void* b,
                    std::size_t bBytes, const void* c, std::size_t cBytes) {
     const OutputPiece parts[3] = {{a, aBytes}, {b, bBytes}, {c, cBytes}};
-    return WriteOutputAt(fd_, offset, parts, 3);
+    if (!WriteOutputAt(fd_, offset, parts, 3)) return false;
+    if (options_.afterWrite) options_.afterWrite(options_.afterWriteContext, what);
+    return true;
+}
+
+void File::Truncate(uint64_t size) {
+    // Only ever cuts off bytes no size field describes; if it fails they
+    // stay behind the last chunk, where readers ignore them.
+    (void)TruncateOutputFile(fd_, size);
 }
 
 std::size_t File::ReservedHeaderBytes() const {
@@ -177,6 +191,8 @@ void File::FreezeHeaderLayout() {
     end_ = moviStart_;
     firstRiffEnd_ = moviStart_;
     StartMovi(true);
+    // From the first chunk on the file on disk is one a reader opens.
+    if (!failed_ && options_.checkpoints) Checkpoint(Counts::kAll);
 }
 
 void File::StartMovi(bool firstRiff) {
@@ -185,20 +201,21 @@ void File::StartMovi(bool firstRiff) {
     riffStart_ = firstRiff ? 0 : end_;
     if (!firstRiff) {
         StoreLe32(head, Fcc("RIFF"));
-        StoreLe32(head + 4, 0);
+        StoreLe32(head + 4, 4 + 12);  // an empty part until a checkpoint says more
         StoreLe32(head + 8, Fcc("AVIX"));
         bytes = 12;
     }
     moviListStart_ = end_ + bytes;
     StoreLe32(head + bytes, Fcc("LIST"));
-    StoreLe32(head + bytes + 4, 0);
+    StoreLe32(head + bytes + 4, 4);
     StoreLe32(head + bytes + 8, Fcc("movi"));
     bytes += 12;
-    if (!WriteAt(end_, head, bytes)) {
+    if (!WriteAt(DiskWrite::kPartStart, end_, head, bytes)) {
         failed_ = true;
         return;
     }
     end_ += bytes;
+    declaredEnd_ = end_;
     ++riffCount_;
     riffOpen_ = true;
     for (auto& stream : streams_) stream->ticksAtRiffStart_ = uint64_t(stream->length());
@@ -208,10 +225,16 @@ bool File::AppendChunk(Stream& stream, const void* data, uint32_t bytes, uint32_
     if (failed_) return false;
     if (!layoutFrozen_) FreezeHeaderLayout();
     if (failed_) return false;
-    if (!riffIndex_.empty() && end_ - riffStart_ >= riffSplit_) {
+    if (!riffIndex_.empty() && end_ - riffStart_ >= options_.riffSplit) {
         // Each stream's super index has a fixed capacity.
         if (riffCount_ >= kSuperIndexEntries) return false;
         EndRiff(false);
+        // A part whose indexes the disk refused is the last one.
+        if (failed_) return false;
+        // The finished part's super index entries go to disk at once; the
+        // counts stay those of the last checkpoint, which counted streams
+        // in step.
+        if (options_.checkpoints) Checkpoint(Counts::kAsBefore);
         StartMovi(false);
         if (failed_) return false;
     }
@@ -219,7 +242,7 @@ bool File::AppendChunk(Stream& stream, const void* data, uint32_t bytes, uint32_
     StoreLe32(head, ChunkId(stream));
     StoreLe32(head + 4, bytes);
     const uint8_t pad = 0;
-    if (!WriteAt(end_, head, 8, data, bytes, &pad, bytes & 1)) {
+    if (!WriteAt(DiskWrite::kChunk, end_, head, 8, data, bytes, &pad, bytes & 1)) {
         // end_ stays at the start of this chunk: the file ends after the
         // last chunk that was written whole.
         failed_ = true;
@@ -232,102 +255,214 @@ bool File::AppendChunk(Stream& stream, const void* data, uint32_t bytes, uint32_
         return false;
     }
     end_ += 8 + Even(bytes);
+    bytesSinceCheckpoint_ += 8 + Even(bytes);
     ++stream.chunks_;
     stream.bytes_ += bytes;
     stream.largestChunk_ = std::max(stream.largestChunk_, bytes);
     if (riffCount_ == 1) ++stream.firstRiffChunks_;
+    if (options_.checkpoints && CheckpointDue()) Checkpoint(Counts::kInStep);
     return true;
 }
 
-bool File::WriteStandardIndexes() {
+// How far the streams have got: the end of the one furthest ahead, and
+// the time up to which all running streams are written (the end of the
+// one furthest behind, leaving out a stream more than a checkpoint
+// interval behind, one that ended or that the writer does not interleave).
+File::StreamTimes File::Times() const {
+    const auto end = [](const Stream& stream) {
+        return double(stream.length()) * stream.info_.scale / stream.info_.rate;
+    };
+    const auto counts = [](const Stream& stream) { return stream.chunks_ > 0 && stream.info_.rate > 0; };
+    StreamTimes times;
+    for (const auto& stream : streams_)
+        if (counts(*stream)) times.lead = std::max(times.lead, end(*stream));
+    times.inStep = times.lead;
+    for (const auto& stream : streams_)
+        if (counts(*stream) && end(*stream) >= times.lead - kCheckpointSeconds)
+            times.inStep = std::min(times.inStep, end(*stream));
+    return times;
+}
+
+bool File::CheckpointDue() const {
+    return bytesSinceCheckpoint_ >= kCheckpointBytes ||
+           Times().lead - checkpointTime_ >= options_.checkpointSeconds;
+}
+
+// Sizes grow from the outside in and shrink from the inside out, so at
+// no moment does a list run past the list that holds it.
+void File::Checkpoint(Counts counts) {
+    const StreamTimes times = Times();
+    if (counts != Counts::kAsBefore)
+        for (auto& stream : streams_) {
+            stream->countedChunks_ = stream->chunks_;
+            stream->countedBytes_ = stream->bytes_;
+            stream->countedFirstRiffChunks_ = stream->firstRiffChunks_;
+            if (counts != Counts::kInStep || stream->info_.rate == 0) continue;
+            // A stream ahead of the others is counted to the nearest unit
+            // of the time they all reached, so the lengths agree within
+            // half a unit however the writer interleaves them.
+            const auto units = int64_t(std::llround(times.inStep * stream->info_.rate / stream->info_.scale));
+            if (units >= stream->length()) continue;
+            if (stream->info_.sampleSize) {
+                stream->countedBytes_ = uint64_t(units) * stream->info_.sampleSize;
+            } else {
+                stream->countedChunks_ = uint64_t(units);
+                stream->countedFirstRiffChunks_ =
+                    uint32_t(std::min<uint64_t>(stream->countedFirstRiffChunks_, uint64_t(units)));
+            }
+        }
+    const bool shrinking = riffOpen_ && end_ < declaredEnd_;
+    if (riffOpen_ && !shrinking) {
+        WriteRiffSize(riffStart_, end_);
+        WriteMoviSize(moviListStart_, end_);
+    }
+    if (shrinking) WriteMoviSize(moviListStart_, end_);
+    WriteHeader();
+    if (shrinking && riffStart_ != 0) WriteRiffSize(riffStart_, end_);
+    declaredEnd_ = end_;
+    if (counts == Counts::kAsBefore) return;
+    checkpointTime_ = times.lead;
+    bytesSinceCheckpoint_ = 0;
+}
+
+// The first RIFF's size sits in the header, at offset 4.
+void File::WriteRiffSize(uint64_t riffStart, uint64_t end) {
+    uint8_t size[4];
+    StoreLe32(size, uint32_t(end - riffStart - 8));
+    WriteAt(DiskWrite::kPartSizes, riffStart + 4, size, 4);
+}
+
+void File::WriteMoviSize(uint64_t moviListStart, uint64_t end) {
+    uint8_t size[4];
+    StoreLe32(size, uint32_t(end - moviListStart - 8));
+    WriteAt(DiskWrite::kPartSizes, moviListStart + 4, size, 4);
+}
+
+// The indexes that end the current part: one ix## per stream that has
+// chunks in it (inside movi), then idx1 (after it).
+File::PartIndexes File::BuildIndexes(bool standardIndexes, bool idx1) const {
+    PartIndexes result;
+    result.standardAt.assign(streams_.size(), {0, 0});
+    Bytes out;
     const uint64_t base = moviListStart_ + 8;
-    bool ok = true;
-    for (auto& stream : streams_) {
-        Bytes ix;
+    for (const auto& stream : streams_) {
+        if (!standardIndexes) break;
         const uint32_t id = ChunkId(*stream);
-        char text[5] = {'i', 'x', char(id & 0xFF), char((id >> 8) & 0xFF), 0};
-        const std::size_t sizeAt = ix.Open(Fcc(text));
-        ix.U16(2);  // longs per entry
-        ix.data.push_back(0);  // sub type
-        ix.data.push_back(1);  // index of chunks
-        const std::size_t countAt = ix.data.size();
-        ix.U32(0);
-        ix.Fcc(id);
-        ix.U64(base);
-        ix.U32(0);
         uint32_t count = 0;
+        for (const auto& entry : riffIndex_) count += entry.stream == stream->index_;
+        if (count == 0) continue;
+        const std::size_t at = out.data.size();
+        char text[5] = {'i', 'x', char(id & 0xFF), char((id >> 8) & 0xFF), 0};
+        const std::size_t sizeAt = out.Open(Fcc(text));
+        out.U16(2);             // longs per entry
+        out.data.push_back(0);  // sub type
+        out.data.push_back(1);  // index of chunks
+        out.U32(count);
+        out.Fcc(id);
+        out.U64(base);
+        out.U32(0);
         for (const auto& entry : riffIndex_) {
             if (entry.stream != stream->index_) continue;
-            ix.U32(uint32_t(entry.offset + 8 - base));
-            ix.U32(entry.size | ((entry.flags & kKeyFrame) ? 0 : kNotKeyFrameBit));
-            ++count;
+            out.U32(uint32_t(entry.offset + 8 - base));
+            out.U32(entry.size | ((entry.flags & kKeyFrame) ? 0 : kNotKeyFrameBit));
         }
-        if (count == 0) continue;
-        StoreLe32(&ix.data[countAt], count);
-        ix.Close(sizeAt);
-        if (!WriteAt(end_, ix.data.data(), ix.data.size())) {
-            failed_ = true;
-            ok = false;
-            break;
-        }
-        const uint64_t ticks = uint64_t(stream->length()) - stream->ticksAtRiffStart_;
-        stream->superIndex_.push_back(
-            {end_, uint32_t(ix.data.size()), uint32_t(std::min<uint64_t>(ticks, 0xFFFFFFFFu))});
-        end_ += ix.data.size();
+        out.Close(sizeAt);
+        result.standardAt[std::size_t(stream->index_)] = {at, uint32_t(out.data.size() - at)};
     }
-    return ok;
+    result.idx1At = out.data.size();
+    if (idx1) {
+        const std::size_t sizeAt = out.Open(Fcc("idx1"));
+        for (const auto& entry : riffIndex_) {
+            out.Fcc(entry.chunkId);
+            out.U32(entry.flags & kKeyFrame);
+            out.U32(uint32_t(entry.offset - base));
+            out.U32(entry.size);
+        }
+        out.Close(sizeAt);
+    }
+    result.bytes = std::move(out.data);
+    return result;
 }
 
-bool File::WriteIdx1() {
-    Bytes idx;
-    const std::size_t sizeAt = idx.Open(Fcc("idx1"));
-    const uint64_t base = moviListStart_ + 8;
-    for (const auto& entry : riffIndex_) {
-        idx.Fcc(entry.chunkId);
-        idx.U32(entry.flags & kKeyFrame);
-        idx.U32(uint32_t(entry.offset - base));
-        idx.U32(entry.size);
-    }
-    idx.Close(sizeAt);
-    if (!WriteAt(end_, idx.data.data(), idx.data.size())) {
-        failed_ = true;
-        return false;
-    }
-    end_ += idx.data.size();
-    idx1Written_ = true;
-    return true;
+// Gives up the current part's last chunk after the disk refused its
+// indexes. The header stops counting it before it leaves the disk.
+void File::DropLastChunk() {
+    const IndexEntry entry = riffIndex_.back();
+    riffIndex_.pop_back();
+    Stream& stream = *streams_[std::size_t(entry.stream)];
+    --stream.chunks_;
+    stream.bytes_ -= entry.size;
+    if (riffCount_ == 1) --stream.firstRiffChunks_;
+    end_ = entry.offset;
+    Checkpoint(Counts::kAll);
+    Truncate(end_);
+}
+
+void File::DropEmptyPart() {
+    riffOpen_ = false;
+    --riffCount_;
+    end_ = riffStart_;
+    Truncate(end_);
 }
 
 void File::EndRiff(bool lastRiff) {
     if (!riffOpen_) return;
+    const bool first = riffCount_ == 1;
+    // A part that a failed write left without chunks goes again.
+    if (riffIndex_.empty() && !first) {
+        DropEmptyPart();
+        return;
+    }
+    PartIndexes indexes;
+    for (;;) {
+        // A failed write makes this part the last one, so a file that
+        // failed in its first part stays a plain single RIFF.
+        const bool openDml = riffCount_ > 1 || (!lastRiff && !failed_);
+        try {
+            indexes = BuildIndexes(openDml, first);
+        } catch (const std::bad_alloc&) {
+            indexes = PartIndexes{};
+            failed_ = true;
+            break;
+        }
+        if (WriteAt(DiskWrite::kIndexes, end_, indexes.bytes.data(), indexes.bytes.size())) break;
+        // The indexes do not fit behind the last chunk: cut off what did
+        // reach the disk and make room by giving up chunks.
+        failed_ = true;
+        Truncate(end_);
+        if (riffIndex_.empty()) {
+            if (!first) {
+                DropEmptyPart();
+                return;
+            }
+            indexes = PartIndexes{};
+            break;
+        }
+        DropLastChunk();
+    }
+    for (auto& stream : streams_) {
+        if (indexes.standardAt.empty()) break;
+        const auto [at, size] = indexes.standardAt[std::size_t(stream->index_)];
+        if (size == 0) continue;
+        const uint64_t ticks = uint64_t(stream->length()) - stream->ticksAtRiffStart_;
+        stream->superIndex_.push_back(
+            {end_ + at, size, uint32_t(std::min<uint64_t>(ticks, 0xFFFFFFFFu))});
+    }
+    const uint64_t moviEnd = end_ + indexes.idx1At;
+    if (indexes.bytes.size() > indexes.idx1At) idx1Written_ = true;
+    end_ += indexes.bytes.size();
     riffOpen_ = false;
-    const bool openDml = riffCount_ > 1 || !lastRiff;
-    // An index that cannot be appended (the disk or a size limit stops it)
-    // is cut off again so the file ends with whole chunks.
-    const uint64_t beforeIndex = end_;
-    if (openDml && !WriteStandardIndexes()) {
-        end_ = beforeIndex;
-        if (!TruncateOutputFile(fd_, end_)) { /* the sizes below still describe end_ */ }
-    }
-    const uint64_t moviEnd = end_;
-    if (riffCount_ == 1 && !WriteIdx1()) {
-        end_ = moviEnd;
-        if (!TruncateOutputFile(fd_, end_)) { /* as above */ }
-    }
     closedRiffs_.push_back({riffStart_, moviListStart_, moviEnd});
-    uint8_t size[4];
-    StoreLe32(size, uint32_t(moviEnd - moviListStart_ - 8));
-    WriteAt(moviListStart_ + 4, size, 4);
-    if (riffStart_ != 0) {
-        StoreLe32(size, uint32_t(end_ - riffStart_ - 8));
-        WriteAt(riffStart_ + 4, size, 4);
-    }
-    if (closedRiffs_.size() == 1) firstRiffEnd_ = end_;
+    WriteRiffSize(riffStart_, end_);
+    WriteMoviSize(moviListStart_, moviEnd);
+    if (first) firstRiffEnd_ = end_;
     riffIndex_.clear();
 }
 
+// The header as the file stands: the parts on disk, the chunks counted so
+// far, the super index entries of the finished parts.
 void File::WriteHeader() {
-    const bool openDml = closedRiffs_.size() > 1;
+    const bool openDml = riffCount_ > 1;
     const Stream* video = nullptr;
     for (const auto& stream : streams_)
         if (stream->info_.fccType == Fcc("vids")) {
@@ -337,7 +472,7 @@ void File::WriteHeader() {
 
     Bytes h;
     h.Fcc(Fcc("RIFF"));
-    h.U32(uint32_t(firstRiffEnd_ - 8));
+    h.U32(uint32_t((closedRiffs_.empty() ? end_ : firstRiffEnd_) - 8));
     h.Fcc(Fcc("AVI "));
     const std::size_t hdrl = h.Open(Fcc("LIST"));
     h.Fcc(Fcc("hdrl"));
@@ -346,9 +481,9 @@ void File::WriteHeader() {
     uint32_t suggested = 0;
     for (const auto& stream : streams_) {
         const StreamInfo& info = stream->info_;
-        if (info.rate > 0 && stream->length() > 0) {
-            const double seconds = double(stream->length()) * info.scale / info.rate;
-            if (seconds > 0) bytesPerSecond += double(stream->bytes_) / seconds;
+        if (info.rate > 0 && stream->countedLength() > 0) {
+            const double seconds = double(stream->countedLength()) * info.scale / info.rate;
+            if (seconds > 0) bytesPerSecond += double(stream->countedBytes_) / seconds;
         }
         suggested = std::max({suggested, info.suggestedBufferSize, stream->largestChunk_});
     }
@@ -357,7 +492,7 @@ void File::WriteHeader() {
     h.U32(Clamp32(std::ceil(bytesPerSecond)));
     h.U32(0);  // padding granularity
     h.U32(idx1Written_ ? kAvifHasIndex : 0);
-    h.U32(video ? video->firstRiffChunks_ : 0);
+    h.U32(video ? video->countedFirstRiffChunks_ : 0);
     h.U32(0);  // initial frames
     h.U32(uint32_t(streams_.size()));
     h.U32(suggested);
@@ -380,7 +515,7 @@ void File::WriteHeader() {
         h.U32(info.scale);
         h.U32(info.rate);
         h.U32(0);  // start
-        h.U32(uint32_t(std::min<int64_t>(stream->length(), 0xFFFFFFFF)));
+        h.U32(uint32_t(std::min<int64_t>(stream->countedLength(), 0xFFFFFFFF)));
         h.U32(std::max(info.suggestedBufferSize, stream->largestChunk_));
         h.U32(info.quality);
         h.U32(info.sampleSize);
@@ -419,7 +554,7 @@ void File::WriteHeader() {
         const std::size_t odml = h.Open(Fcc("LIST"));
         h.Fcc(Fcc("odml"));
         const std::size_t dmlh = h.Open(Fcc("dmlh"));
-        h.U32(video ? uint32_t(std::min<uint64_t>(video->chunks_, 0xFFFFFFFF)) : 0);
+        h.U32(video ? uint32_t(std::min<uint64_t>(video->countedChunks_, 0xFFFFFFFF)) : 0);
         h.Zeros(kDmlhBytes - 4);
         h.Close(dmlh);
         h.Close(odml);
@@ -433,17 +568,25 @@ void File::WriteHeader() {
     const std::size_t filler = h.Open(Fcc("JUNK"));
     h.Zeros(std::size_t(moviStart_ - h.data.size()));
     h.Close(filler);
-    WriteAt(0, h.data.data(), h.data.size());
+    // Page by page from the back: a process killed during the write (the
+    // kernel stops between pages) leaves no count in front of entries that
+    // are not there yet, and every count one of two checkpoints wrote.
+    constexpr std::size_t kPage = 4096;
+    for (std::size_t at = (h.data.size() - 1) / kPage * kPage;; at -= kPage) {
+        if (!WriteAt(DiskWrite::kHeader, at, &h.data[at], std::min(kPage, h.data.size() - at))) {
+            failed_ = true;
+            break;
+        }
+        if (at == 0) break;
+    }
 }
 
 void File::Complete() {
     if (!layoutFrozen_) FreezeHeaderLayout();
-    if (failed_) {
-        // Drop whatever part of a chunk reached the disk before the failure.
-        if (!TruncateOutputFile(fd_, end_)) { /* end_ is what the sizes describe */ }
-    }
+    // Drop whatever part of a chunk reached the disk before a failure.
+    if (failed_) Truncate(end_);
     EndRiff(true);
-    WriteHeader();
+    Checkpoint(Counts::kAll);  // the final header
     CloseOutputFile(fd_);
     fd_ = kNoOutput;
 }

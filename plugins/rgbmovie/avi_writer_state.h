@@ -63,10 +63,10 @@ void BuildImaFormat(AviWriter* writer);
 int FindImaDriver(ima::DriverId driver, void* writer, uint32_t support);
 void ReleaseWriter(AviWriter* writer);
 
-// The work of Create and Close. The size at which the file continues in a
-// new RIFF part is a parameter so tests can make multi-RIFF files quickly.
-AviWriter* Create(const char16_t* path, const MediaParams* params,
-                        uint64_t riffSplit = avi::kDefaultRiffSplit);
+// The work of Create and Close. The file's options (the size at which it
+// continues in a new RIFF part, say) are a parameter so tests can make
+// multi-RIFF files quickly.
+AviWriter* Create(const char16_t* path, const MediaParams* params, const avi::FileOptions& options = {});
 void Close(AviWriter* writer);
 
 bool EnsureFrameBuffers(AviWriter* writer, int32_t size);
@@ -74,6 +74,9 @@ void FlipRows(int width, const uint8_t* source, int rows, uint8_t* destination);
 int32_t WriteVideo(AviWriter* writer, const void* data, int32_t bytes);
 
 void CompressAudioBlock(AviWriter* writer, const uint8_t* data, int32_t bytes);
+// Compresses every whole block still staged; only a partial block stays.
+// Close runs it before the file completes.
+void FlushStagedAudio(AviWriter* writer);
 int32_t WriteAudio(AviWriter* writer, const void* data, int32_t bytes);
 
 }  // namespace quellory::rgbmovie

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 
 #include "media_formats.h"
 #include "test_support.h"
@@ -11,7 +12,11 @@ namespace quellory::avi {
 namespace {
 
 using rgbmovie::LoadLe32;
+using rgbmovie::testing::AviHeader;
+using rgbmovie::testing::CountChunks;
 using rgbmovie::testing::FindChild;
+using rgbmovie::testing::ReadAviHeader;
+using rgbmovie::testing::ScanMovi;
 using rgbmovie::testing::ParseRiff;
 using rgbmovie::testing::ReadFileBytes;
 using rgbmovie::testing::RiffNode;
@@ -165,7 +170,7 @@ TEST(AviWriter, CreateFailsInAMissingFolder) {
 TEST(AviWriter, OpenDmlPartsCarryStandardAndSuperIndexes) {
     ScratchFolder dir;
     constexpr uint64_t kSplit = 16384;  // the first RIFF's header takes ~10 KiB
-    File* file = File::Create((dir / "e.avi").string(), kSplit);
+    File* file = File::Create((dir / "e.avi").string(), FileOptions{kSplit});
     Stream* video = file->CreateStream(VideoInfo());
     Stream* audio = file->CreateStream(AudioInfo());
     video->SetFormat(0, kFormat, sizeof kFormat);
@@ -235,6 +240,141 @@ TEST(AviWriter, OpenDmlPartsCarryStandardAndSuperIndexes) {
         }
         EXPECT_EQ(duration, s ? uint32_t(kFrames * 10) : uint32_t(kFrames));
     }
+}
+
+// What a process killed at that moment leaves: the file after each write
+// that reached the disk.
+struct Snapshots {
+    std::filesystem::path path;
+    std::vector<std::pair<DiskWrite, std::vector<uint8_t>>> files;
+    static void Take(void* context, DiskWrite what) {
+        auto* self = static_cast<Snapshots*>(context);
+        self->files.emplace_back(what, ReadFileBytes(self->path));
+    }
+};
+
+// The header never counts a chunk the disk does not hold whole, its
+// sizes describe bytes that are there, every super index entry leads to a
+// standard index of chunks that are there, and it falls behind the chunks
+// on disk by less than two seconds of stream time.
+void ExpectConsistentAfterKill(const std::vector<uint8_t>& bytes, const std::string& when) {
+    SCOPED_TRACE(when);
+    AviHeader header;
+    ASSERT_NO_THROW(header = ReadAviHeader(bytes));
+    const auto chunks = ScanMovi(bytes);
+    ASSERT_EQ(header.lengths.size(), 2u);
+    const int64_t frames = CountChunks(chunks, "00db");
+    EXPECT_LE(header.lengths[0], frames);
+    EXPECT_LE(header.lengths[1], CountChunks(chunks, "01wb") * 10);  // ten blocks per chunk
+    EXPECT_GE(header.lengths[0] + 2 * 15, frames) << "the header falls behind";
+    EXPECT_LE(header.totalFrames, header.lengths[0]);
+    EXPECT_LE(header.dmlhFrames, frames);
+    for (std::size_t s = 0; s < header.superIndex.size(); ++s)
+        for (const auto& entry : header.superIndex[s]) {
+            ASSERT_LE(entry.offset + entry.size, bytes.size());
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(&bytes[entry.offset]), 4), s ? "ix01" : "ix00");
+            const uint64_t p = entry.offset + 8;
+            const uint64_t base = uint64_t(At32(bytes, p + 12)) | uint64_t(At32(bytes, p + 16)) << 32;
+            for (uint32_t k = 0; k < At32(bytes, p + 4); ++k)
+                EXPECT_EQ(std::string(reinterpret_cast<const char*>(&bytes[base + At32(bytes, p + 24 + 8 * k) - 8]), 4),
+                          s ? "01wb" : "00db");
+        }
+}
+
+// A video stream at 15 frames per second and an audio stream of ten
+// blocks per chunk in step with it, small parts: every kill point of a
+// file that switches parts many times. Once with sound all along, once
+// with sound that stops after a second.
+TEST(AviWriter, EveryKillPointLeavesAFileReadersOpen) {
+    constexpr int kFrames = 90;  // six seconds
+    for (const int soundFrames : {kFrames, 15}) {
+        SCOPED_TRACE("sound for " + std::to_string(soundFrames) + " frames");
+        ScratchFolder dir;
+        Snapshots snapshots{dir / "k.avi", {}};
+        FileOptions options;
+        options.riffSplit = 32768;
+        options.afterWrite = Snapshots::Take;
+        options.afterWriteContext = &snapshots;
+        File* file = File::Create(snapshots.path.string(), options);
+        Stream* video = file->CreateStream(VideoInfo());
+        StreamInfo audioInfo = AudioInfo();
+        audioInfo.rate = 2400;  // 150 blocks of 16 bytes a second: ten per frame
+        Stream* audio = file->CreateStream(audioInfo);
+        video->SetFormat(0, kFormat, sizeof kFormat);
+        audio->SetFormat(0, kFormat, 4);
+        std::vector<uint8_t> frame(3000, 0x5A), blocks(160, 0x22);
+        for (int i = 0; i < kFrames; ++i) {
+            ASSERT_TRUE(video->Write(i, 1, frame.data(), 3000, kKeyFrame, nullptr, nullptr));
+            if (i >= soundFrames) continue;
+            ASSERT_TRUE(audio->Write(i * 10, 160, blocks.data(), 160, kKeyFrame, nullptr, nullptr));
+        }
+        Release(video);
+        Release(audio);
+        Release(file);
+        ASSERT_GT(ReadAviHeader(ReadFileBytes(snapshots.path)).parts.size(), 5u);
+
+        std::size_t checked = 0, partSwitches = 0;
+        bool headerOnDisk = false;
+        for (std::size_t i = 0; i < snapshots.files.size(); ++i) {
+            const auto& [what, bytes] = snapshots.files[i];
+            headerOnDisk = headerOnDisk || what == DiskWrite::kChunk;
+            if (!headerOnDisk) continue;  // the header goes out before the first chunk
+            ExpectConsistentAfterKill(bytes, "after write " + std::to_string(i));
+            partSwitches += what == DiskWrite::kIndexes;
+            ++checked;
+        }
+        EXPECT_GT(checked, std::size_t(kFrames + soundFrames));
+        EXPECT_GT(partSwitches, 5u);
+
+        // Complete, the header counts every chunk and the indexes hold them all.
+        const auto bytes = ReadFileBytes(snapshots.path);
+        const AviHeader header = ReadAviHeader(bytes);
+        EXPECT_EQ(header.lengths[0], uint32_t(kFrames));
+        EXPECT_EQ(header.lengths[1], uint32_t(soundFrames * 10));
+        EXPECT_EQ(header.parts.back().offset + 8 + header.parts.back().size, bytes.size());
+        for (std::size_t s = 0; s < 2; ++s) {
+            uint32_t duration = 0;
+            for (const auto& entry : header.superIndex[s]) duration += entry.duration;
+            EXPECT_EQ(duration, header.lengths[s]);
+        }
+    }
+}
+
+// With no second of stream time passing, the header still catches up
+// every 16 MiB.
+TEST(AviWriter, CheckpointsEverySixteenMebibytes) {
+    ScratchFolder dir;
+    struct Lag {
+        std::filesystem::path path;
+        int written = 0;
+        int largest = 0;
+    } lag{dir / "m.avi"};
+    FileOptions options;
+    options.afterWrite = [](void* context, DiskWrite what) {
+        auto* self = static_cast<Lag*>(context);
+        if (what != DiskWrite::kChunk) return;
+        ++self->written;
+        std::vector<uint8_t> head(16384);
+        std::ifstream(self->path, std::ios::binary).read(reinterpret_cast<char*>(head.data()), 16384);
+        const std::vector<uint8_t> hdrl(head.begin() + 12, head.begin() + 12 + 8 + LoadLe32(&head[16]));
+        const auto nodes = ParseRiff(hdrl);
+        const RiffNode* strl = FindChild(nodes.at(0), "strl");
+        const uint32_t counted = At32(hdrl, FindChild(*strl, "strh")->offset + 8 + 32);
+        self->largest = std::max(self->largest, self->written - int(counted));
+    };
+    options.afterWriteContext = &lag;
+    File* file = File::Create(lag.path.string(), options);
+    StreamInfo info = VideoInfo();
+    info.rate = 1000;  // 40 chunks are 0.04 s
+    Stream* video = file->CreateStream(info);
+    video->SetFormat(0, kFormat, sizeof kFormat);
+    std::vector<uint8_t> chunk(1 << 20, 0x33);
+    for (int i = 0; i < 40; ++i)
+        ASSERT_TRUE(video->Write(i, 1, chunk.data(), int32_t(chunk.size()), kKeyFrame, nullptr, nullptr));
+    Release(video);
+    Release(file);
+    EXPECT_GE(lag.largest, 15) << "no checkpoint by time";
+    EXPECT_LE(lag.largest, 16);
 }
 
 }  // namespace

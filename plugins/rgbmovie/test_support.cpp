@@ -119,6 +119,75 @@ const RiffNode* FindChild(const RiffNode& parent, const std::string& idOrType) {
     return nullptr;
 }
 
+AviHeader ReadAviHeader(const std::vector<uint8_t>& file) {
+    AviHeader header;
+    uint64_t at = 0;
+    while (at + 12 <= file.size() && FourText(&file[at]) == "RIFF") {
+        const uint64_t end = at + 8 + LoadLe32(&file[at + 4]);
+        if (end > file.size()) break;
+        std::vector<RiffNode> part;
+        ParseInto(file, at, end, part);
+        header.parts.push_back(std::move(part.at(0)));
+        at = end + (end & 1);
+    }
+    if (header.parts.empty()) throw std::runtime_error("no RIFF whose size fits the file");
+    const RiffNode* hdrl = FindChild(header.parts[0], "hdrl");
+    if (!hdrl) throw std::runtime_error("no hdrl");
+    const auto data = [&](const RiffNode& node) { return &file[node.offset + 8]; };
+    for (const auto& child : hdrl->children) {
+        if (child.id == "avih") {
+            header.flags = LoadLe32(data(child) + 12);
+            header.totalFrames = LoadLe32(data(child) + 16);
+        } else if (child.type == "strl") {
+            const RiffNode* strh = FindChild(child, "strh");
+            if (!strh) throw std::runtime_error("strl without strh");
+            header.lengths.push_back(LoadLe32(data(*strh) + 32));
+            header.superIndex.emplace_back();
+            if (const RiffNode* indx = FindChild(child, "indx")) {
+                const uint8_t* p = data(*indx);
+                std::vector<AviHeader::SuperIndexEntry> entries(LoadLe32(p + 4));
+                for (std::size_t i = 0; i < entries.size(); ++i) {
+                    const uint8_t* e = p + 24 + 16 * i;
+                    entries[i] = {uint64_t(LoadLe32(e)) | uint64_t(LoadLe32(e + 4)) << 32, LoadLe32(e + 8),
+                                  LoadLe32(e + 12)};
+                }
+                header.superIndex.back() = std::move(entries);
+            }
+        } else if (child.type == "odml") {
+            if (const RiffNode* dmlh = FindChild(child, "dmlh")) header.dmlhFrames = LoadLe32(data(*dmlh));
+        }
+    }
+    return header;
+}
+
+std::vector<ScannedChunk> ScanMovi(const std::vector<uint8_t>& file) {
+    std::vector<ScannedChunk> chunks;
+    // The first movi list follows hdrl in RIFF 'AVI '.
+    uint64_t at = 12;
+    while (at + 12 <= file.size() &&
+           !(FourText(&file[at]) == "LIST" && FourText(&file[at + 8]) == "movi"))
+        at += 8 + LoadLe32(&file[at + 4]) + (LoadLe32(&file[at + 4]) & 1);
+    at += 12;
+    std::size_t part = 0;
+    while (at + 8 <= file.size()) {
+        const std::string id = FourText(&file[at]);
+        const uint32_t size = LoadLe32(&file[at + 4]);
+        if (id == "RIFF" || id == "LIST") {
+            if (id == "RIFF") ++part;
+            at += 12;
+            continue;
+        }
+        if (at + 8 + size > file.size()) break;  // cut off
+        if (id.compare(0, 2, "ix") != 0 && id != "idx1" && id != "JUNK") chunks.push_back({id, at, size, part});
+        at += 8 + uint64_t(size) + (size & 1);
+    }
+    return chunks;
+}
+
+int64_t CountChunks(const std::vector<ScannedChunk>& chunks, const std::string& id) {
+    return std::count_if(chunks.begin(), chunks.end(), [&](const ScannedChunk& c) { return c.id == id; });
+}
+
 PluginSlots LoadPluginSlots(const std::string& modulePath) {
     PluginSlots slots;
     void* module = ::dlopen(modulePath.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -139,14 +208,16 @@ int64_t Movie::audioFrames() const {
     return total / samplesPerBlock * samplesPerBlock;
 }
 
-bool WriteMovie(Movie& movie, const std::filesystem::path& path, const PluginSlots* slots,
-                uint64_t riffSplit) {
+namespace {
+
+bool WriteMovieWith(Movie& movie, const std::filesystem::path& path, const PluginSlots* slots,
+                    const avi::FileOptions& options) {
     MediaParams params = AdjustedParams(movie.width, movie.height, movie.fps, movie.sampleRate,
                                         movie.channels);
     params.suppressAudio = !movie.audio;
     const std::u16string name = path.u16string();
     void* handle = slots ? slots->Create(name.c_str(), &params)
-                         : Create(name.c_str(), &params, riffSplit);
+                         : Create(name.c_str(), &params, options);
     if (!handle) return false;
     auto writeVideo = [&](const void* data, int32_t bytes) {
         return slots ? slots->WriteVideo(handle, data, bytes, 0)
@@ -174,6 +245,17 @@ bool WriteMovie(Movie& movie, const std::filesystem::path& path, const PluginSlo
     if (slots) slots->Close(handle, 0, 0);
     else Close(static_cast<AviWriter*>(handle));
     return ok;
+}
+
+}  // namespace
+
+bool WriteMovie(Movie& movie, const std::filesystem::path& path, const PluginSlots* slots,
+                uint64_t riffSplit) {
+    return WriteMovieWith(movie, path, slots, avi::FileOptions{riffSplit});
+}
+
+bool WriteMovie(Movie& movie, const std::filesystem::path& path, const avi::FileOptions& options) {
+    return WriteMovieWith(movie, path, nullptr, options);
 }
 
 std::string DecodeWithFfmpeg(const std::filesystem::path& file, const std::string& select,

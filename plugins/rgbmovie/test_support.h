@@ -48,6 +48,34 @@ struct RiffNode {
 std::vector<RiffNode> ParseRiff(const std::vector<uint8_t>& file);
 const RiffNode* FindChild(const RiffNode& parent, const std::string& idOrType);
 
+// What the header of an AVI file on disk declares. Throws when the sizes
+// it declares run past the end of the file.
+struct AviHeader {
+    uint32_t totalFrames = 0;       // avih
+    uint32_t flags = 0;             // avih
+    std::vector<uint32_t> lengths;  // strh dwLength, per stream
+    int64_t dmlhFrames = -1;        // -1: no odml list
+    struct SuperIndexEntry {
+        uint64_t offset;
+        uint32_t size, duration;
+    };
+    std::vector<std::vector<SuperIndexEntry>> superIndex;  // per stream, empty without indx
+    std::vector<RiffNode> parts;  // the RIFF parts whose sizes fit the file, in order
+};
+AviHeader ReadAviHeader(const std::vector<uint8_t>& file);
+
+// The whole data chunks a reader finds walking the movi lists from the
+// first one to the end of the file, whatever the sizes in the headers say
+// (index chunks are skipped, a cut-off chunk ends the walk).
+struct ScannedChunk {
+    std::string id;
+    uint64_t offset = 0;  // of the chunk header
+    uint32_t size = 0;
+    std::size_t part = 0;  // 0: RIFF 'AVI ', 1..: the RIFF 'AVIX' it follows
+};
+std::vector<ScannedChunk> ScanMovi(const std::vector<uint8_t>& file);
+int64_t CountChunks(const std::vector<ScannedChunk>& chunks, const std::string& id);
+
 // The "ZAVI" slots of the built plugin module, loaded with dlopen.
 struct PluginSlots {
     CreateSlot Create = nullptr;
@@ -74,6 +102,8 @@ struct Movie {
 // the writer directly with the given RIFF split size.
 bool WriteMovie(Movie& movie, const std::filesystem::path& path, const PluginSlots* slots,
                 uint64_t riffSplit = avi::kDefaultRiffSplit);
+// The same with every option of the writer's file.
+bool WriteMovie(Movie& movie, const std::filesystem::path& path, const avi::FileOptions& options);
 
 
 // The bytes of every ffmpeg-decoded frame of stream `select` ("v:0") in
