@@ -6,7 +6,7 @@
 JOBS ?= $(shell nproc)
 GENERATOR := -G Ninja
 
-.PHONY: all demo test bootstrap build build-i386 build-asan install package clean
+.PHONY: all demo test bootstrap build build-i386 build-asan build-win32 windows install package clean
 
 all: build
 
@@ -33,9 +33,25 @@ build-asan: bootstrap
 	cmake -S . -B build-asan $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DQUELLORY_SANITIZE=ON -DQUELLORY_BENCHMARKS=OFF $(TESTING)
 	cmake --build build-asan -j $(JOBS)
 
-# The native, 32-bit and sanitizer trees, each tested by CTest.
-test: build build-i386 build-asan
-	@JOBS=$(JOBS) tools/run-tests build build-i386 build-asan
+# The 32-bit Windows DLLs (mingw-w64); their tests run under Wine.
+build-win32: bootstrap
+	cmake -S . -B build-win32 $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo --toolchain cmake/toolchain-mingw32.cmake \
+	  -DQUELLORY_FFMPEG_JOBS=$(JOBS) $(TESTING)
+	cmake --build build-win32 -j $(JOBS)
+
+# The four DLLs and a README for a Windows user, in dist/windows/.
+windows: build-win32
+	rm -rf dist/windows
+	mkdir -p dist/windows
+	i686-w64-mingw32-strip --strip-debug -o dist/windows/tracekit.dll build-win32/bin/tracekit.dll
+	for p in passthru a52enc rgbmovie; do \
+	  i686-w64-mingw32-strip --strip-debug -o dist/windows/$$p.dll build-win32/plugins/$$p.dll || exit 1; \
+	done
+	sed 's/$$/\r/' docs/windows-README.txt > dist/windows/README.txt
+
+# The native, 32-bit, sanitizer and Windows trees, each tested by CTest.
+test: build build-i386 build-asan windows
+	@JOBS=$(JOBS) tools/run-tests build build-i386 build-asan build-win32
 
 # The main job: the converter host writes one file through each plugin.
 demo: build
@@ -51,4 +67,4 @@ package: build
 	@ls build/packages/*.deb
 
 clean:
-	rm -rf build build-i386 build-asan out
+	rm -rf build build-i386 build-asan build-win32 dist out

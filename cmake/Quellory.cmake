@@ -26,10 +26,17 @@ set(QUELLORY_TEST_ENV
 # A dlopen-able module <name>.so in <build>/plugins that exports only the
 # two table functions and finds libtracekit.so.0 in ../lib (build tree) or
 # two folders up (installed).
+# On Windows <name>.dll in <build>/plugins, its exports named by a .def file.
 function(quellory_add_plugin name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES" ${ARGN})
   add_library(${name} MODULE ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE quellory_plugin_interface ${ARG_LIBRARIES})
+  set_property(GLOBAL APPEND PROPERTY QUELLORY_PLUGINS ${name})
+  if(WIN32)
+    quellory_win32_exports(${name} ${PROJECT_SOURCE_DIR}/plugin_interface/plugin_exports.def)
+    set_target_properties(${name} PROPERTIES PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${QUELLORY_PLUGIN_DIR})
+    return()
+  endif()
   set(script ${PROJECT_SOURCE_DIR}/plugin_interface/plugin_exports.map)
   target_link_options(${name} PRIVATE
     -Wl,--version-script=${script} -Wl,--no-undefined -Wl,--enable-new-dtags)
@@ -43,7 +50,6 @@ function(quellory_add_plugin name)
     INSTALL_RPATH "\$ORIGIN/../lib;\$ORIGIN/../..")
   install(TARGETS ${name} LIBRARY DESTINATION ${QUELLORY_INSTALL_PLUGINDIR} COMPONENT convhost)
   quellory_install_system_runpath(${name} ${QUELLORY_INSTALL_PLUGINDIR} convhost)
-  set_property(GLOBAL APPEND PROPERTY QUELLORY_PLUGINS ${name})
 endfunction()
 
 # quellory_install_system_runpath(<target> <destination> <component>)
@@ -72,6 +78,11 @@ function(quellory_add_test name)
     ENVIRONMENT "${QUELLORY_TEST_ENV};${ARG_ENVIRONMENT}"
     LABELS "${ARG_LABELS}"
     TIMEOUT ${ARG_TIMEOUT})
+  if(WIN32)
+    # Beside tracekit.dll, which a Windows program finds in its own folder.
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+    set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine)
+  endif()
 endfunction()
 
 # quellory_add_exports_test(<target> <symbol>...)
@@ -80,4 +91,19 @@ function(quellory_add_exports_test target)
   add_test(NAME ${target}_exports
     COMMAND ${CMAKE_COMMAND} -DLIBRARY=$<TARGET_FILE:${target}> "-DEXPECTED=${ARGN}"
             -P ${PROJECT_SOURCE_DIR}/cmake/check_exports.cmake)
+endfunction()
+
+# quellory_win32_exports(<target> <def file>)
+# The DLL exports exactly what the .def file lists, by the undecorated names
+# (stdcall's @N is cut off); its import library keeps the decorated names,
+# so that callers compiled against the header link.
+function(quellory_win32_exports target def)
+  target_sources(${target} PRIVATE ${def})
+  target_link_options(${target} PRIVATE -Wl,--kill-at)
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "SHARED_LIBRARY")
+    add_custom_command(TARGET ${target} POST_BUILD
+      COMMAND ${CMAKE_DLLTOOL} -k -d ${def} -D $<TARGET_FILE_NAME:${target}> -l $<TARGET_LINKER_FILE:${target}>
+      VERBATIM)
+  endif()
 endfunction()

@@ -1,9 +1,8 @@
 #include "plugin_library.h"
 
-#include <dlfcn.h>
-
 #include <utility>
 
+#include "module_loading.h"
 #include "utf16.h"
 
 namespace quellory::host {
@@ -19,12 +18,9 @@ std::span<const Record> RecordsBeforeZero(const Record* table) {
 }
 
 void* BindExport(void* handle, const std::filesystem::path& path, const char* name) {
-    dlerror();
-    void* symbol = dlsym(handle, name);
-    if (!symbol) {
-        const char* why = dlerror();
-        throw PluginError(path.string() + ": no export " + name + (why ? std::string(": ") + why : ""));
-    }
+    std::string why;
+    void* symbol = FindExport(handle, name, why);
+    if (!symbol) throw PluginError(path.string() + ": no export " + name + (why.empty() ? "" : ": " + why));
     return symbol;
 }
 
@@ -33,13 +29,9 @@ void* BindExport(void* handle, const std::filesystem::path& path, const char* na
 PluginLibrary PluginLibrary::Open(const std::filesystem::path& path) {
     PluginLibrary library;
     library.path_ = path;
-    // A path without a slash would make dlopen search the library path.
-    std::filesystem::path load_path = path.has_parent_path() ? path : std::filesystem::path(".") / path;
-    library.handle_ = dlopen(load_path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!library.handle_) {
-        const char* why = dlerror();
-        throw PluginError(path.string() + ": cannot load plugin: " + (why ? why : "unknown error"));
-    }
+    std::string why;
+    library.handle_ = LoadModule(path, why);
+    if (!library.handle_) throw PluginError(path.string() + ": cannot load plugin: " + why);
     library.getEncoders_ = reinterpret_cast<GetEncodersFn>(BindExport(library.handle_, path, "GetEncoders"));
     library.getFileFormats_ = reinterpret_cast<GetFileFormatsFn>(BindExport(library.handle_, path, "GetFileFormats"));
     library.encoders_ = RecordsBeforeZero(library.getEncoders_());
@@ -51,7 +43,7 @@ PluginLibrary::PluginLibrary(PluginLibrary&& other) noexcept { *this = std::move
 
 PluginLibrary& PluginLibrary::operator=(PluginLibrary&& other) noexcept {
     if (this != &other) {
-        if (handle_) dlclose(handle_);
+        UnloadModule(handle_);
         path_ = std::move(other.path_);
         handle_ = std::exchange(other.handle_, nullptr);
         getEncoders_ = std::exchange(other.getEncoders_, nullptr);
@@ -63,7 +55,7 @@ PluginLibrary& PluginLibrary::operator=(PluginLibrary&& other) noexcept {
 }
 
 PluginLibrary::~PluginLibrary() {
-    if (handle_) dlclose(handle_);
+    UnloadModule(handle_);
 }
 
 const EncoderDescriptor* PluginLibrary::FindEncoder(FourCC code) const {

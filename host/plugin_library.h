@@ -19,8 +19,8 @@ public:
 
 class PluginLibrary {
 public:
-    // dlopen(RTLD_NOW | RTLD_LOCAL) of the path, then both exports bound by
-    // name and both tables read once. Throws PluginError.
+    // The library loaded (dlopen(RTLD_NOW | RTLD_LOCAL), or LoadLibraryW), then
+    // both exports bound by name and both tables read once. Throws PluginError.
     static PluginLibrary Open(const std::filesystem::path& path);
 
     PluginLibrary(PluginLibrary&& other) noexcept;

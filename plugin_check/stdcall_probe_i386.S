@@ -5,10 +5,20 @@
 # fn, stores its eax in *result and returns how many argument bytes the
 # callee removed from the stack. Only assembly can measure this: the
 # compiler is free to adjust %esp around any call it makes itself.
+#
+# One source for ELF and for PE/COFF, whose C symbols carry a leading '_'
+# and which has no .type, .size or GNU-stack note.
+#if defined(_WIN32)
+#define PROBE _contract_call_measured
+#else
+#define PROBE contract_call_measured
+#endif
         .text
-        .globl  contract_call_measured
-        .type   contract_call_measured, @function
-contract_call_measured:
+        .globl  PROBE
+#if !defined(_WIN32)
+        .type   PROBE, @function
+#endif
+PROBE:
         pushl   %ebp
         movl    %esp, %ebp
         pushl   %ebx
@@ -43,5 +53,7 @@ contract_call_measured:
         popl    %ebx
         popl    %ebp
         ret
-        .size   contract_call_measured, .-contract_call_measured
+#if !defined(_WIN32)
+        .size   PROBE, .-PROBE
         .section .note.GNU-stack,"",@progbits
+#endif

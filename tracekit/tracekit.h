@@ -46,6 +46,9 @@ TRACEKIT_API void TRACEKIT_CALL LogMessage(const TracekitChar16* text);
 // a UTF-16 string, %hs a narrow one; %d %i %u %x %X %o %e %f %g %a %c %p %%
 // with flags, width and precision ('0' pads strings with zeros too). %n is
 // never honoured; a null string prints "(null)"; an over-long result is cut.
+// Narrow strings are in the system's 8-bit form (UTF-8; the ANSI code page on
+// Windows, where the floating conversions are msvcrt's own: "%e" of 1e4 is
+// "1.000000e+004").
 TRACEKIT_API void LogFormat(const TracekitChar16* format, ...);
 
 // Reads the configuration file at path; 0 when it cannot be read.

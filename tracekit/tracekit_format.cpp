@@ -10,6 +10,7 @@
 #include <string>
 
 #include "narrow_text.h"
+#include "number_format.h"
 #include "tracekit.h"
 #include "tracekit_internal.h"
 
@@ -109,12 +110,7 @@ void AppendInteger(std::u16string& out, const Directive& directive, char convers
 // Windows' long double is a double, so every floating conversion takes one.
 void AppendFloating(std::u16string& out, const Directive& directive, char conversion, va_list& args) {
     const double v = va_arg(args, double);
-    const std::string fmt = NarrowDirective(directive, "", conversion);
-    // A large value at a large precision needs more than a field's worth.
-    std::string text(kMaxField + 400, '\0');
-    int n = std::snprintf(text.data(), text.size(), fmt.c_str(), v);
-    text.resize(n < 0 ? 0 : std::min(std::size_t(n), text.size() - 1));
-    AppendAscii(out, text.c_str());
+    AppendAscii(out, FormatFloating(NarrowDirective(directive, "", conversion), v).c_str());
 }
 
 void AppendString(std::u16string& out, const Directive& directive, bool narrow, va_list& args) {

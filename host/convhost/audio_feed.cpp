@@ -8,82 +8,93 @@
 
 extern "C" {
 #include <libavutil/channel_layout.h>
-#include <libavutil/opt.h>
+#include <libavutil/samplefmt.h>
 }
 
 namespace quellory::convhost {
 
+std::string LayoutText(const AVChannelLayout& layout) {
+    AVChannelLayout known{};
+    // Only a native layout has a name every filter option parses.
+    if (layout.order != AV_CHANNEL_ORDER_NATIVE || av_channel_layout_check(&layout) == 0)
+        av_channel_layout_default(&known, layout.nb_channels);
+    else if (av_channel_layout_copy(&known, &layout) < 0)
+        throw std::bad_alloc();
+    char text[128] = {};
+    int result = av_channel_layout_describe(&known, text, sizeof text);
+    av_channel_layout_uninit(&known);
+    if (result < 0) throw ConversionError("cannot name a layout of " + std::to_string(layout.nb_channels) + " channels");
+    return text;
+}
+
 AudioFeed::AudioFeed(int sampleRate, int channels, Writer writer)
     : sampleRate_(sampleRate), channels_(channels), writer_(std::move(writer)),
-      block_(std::size_t(kBlockFrames) * channels * 2) {}
-
-void AudioFeed::Configure(const AVFrame& audio) {
-    if (resampler_ && audio.sample_rate == inputRate_ && audio.format == inputFormat_ &&
-        av_channel_layout_compare(&audio.ch_layout, &inputLayout_) == 0)
-        return;
-    if (resampler_) Append(nullptr, 0);  // drain what the old set-up still holds
-
-    AVChannelLayout in{}, out{};
-    if (audio.ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
-        av_channel_layout_default(&in, audio.ch_layout.nb_channels);
-    else if (av_channel_layout_copy(&in, &audio.ch_layout) < 0)
-        throw std::bad_alloc();
-    av_channel_layout_default(&out, channels_);
-    SwrContext* raw = nullptr;
-    int result = swr_alloc_set_opts2(&raw, &out, AV_SAMPLE_FMT_S16, sampleRate_, &in,
-                                     AVSampleFormat(audio.format), audio.sample_rate, 0, nullptr);
-    av_channel_layout_uninit(&in);
+      block_(std::size_t(kBlockFrames) * channels * 2) {
+    AVChannelLayout out{};
+    av_channel_layout_default(&out, channels);
+    outputLayout_ = LayoutText(out);
     av_channel_layout_uninit(&out);
-    resampler_.reset(raw);
-    if (result >= 0) result = swr_init(resampler_.get());
-    if (result < 0)
-        throw ConversionError("cannot convert the audio to " + std::to_string(sampleRate_) + " Hz, " +
-                              std::to_string(channels_) + " channels: " + AvErrorText(result));
-    inputRate_ = audio.sample_rate;
-    inputFormat_ = audio.format;
-    av_channel_layout_uninit(&inputLayout_);
-    av_channel_layout_copy(&inputLayout_, &audio.ch_layout);
+}
+
+AudioFeed::~AudioFeed() { av_channel_layout_uninit(&sourceLayout_); }
+
+bool AudioFeed::SameSource(const AVFrame& audio) const {
+    return audio.sample_rate == sourceRate_ && audio.format == sourceFormat_ &&
+           av_channel_layout_compare(&audio.ch_layout, &sourceLayout_) == 0;
+}
+
+void AudioFeed::Build(const AVFrame& audio) {
+    std::string args = "sample_rate=" + std::to_string(audio.sample_rate) +
+                       ":sample_fmt=" + (av_get_sample_fmt_name(AVSampleFormat(audio.format)) ?: "none") +
+                       ":channel_layout=" + LayoutText(audio.ch_layout) +
+                       ":time_base=1/" + std::to_string(audio.sample_rate);
+    // async=1 fills gaps with silence and trims overlaps once the sound is
+    // further than min_hard_comp from its time stamps; first_pts puts the
+    // first sample where the output stands (0, or after a new chain the
+    // sound produced so far), so a late start gets silence in front.
+    std::string filters = "aresample=osr=" + std::to_string(sampleRate_) + ":ochl=" + outputLayout_ +
+                          ":osf=s16:async=1:min_hard_comp=" + std::to_string(kMaxDriftSeconds) +
+                          ":first_pts=" + std::to_string(produced_) +
+                          ",aformat=sample_fmts=s16:sample_rates=" + std::to_string(sampleRate_) +
+                          ":channel_layouts=" + outputLayout_;
+    graph_ = std::make_unique<FilterGraph>(AVMEDIA_TYPE_AUDIO, args, filters);
+    sourceRate_ = audio.sample_rate;
+    sourceFormat_ = audio.format;
+    av_channel_layout_uninit(&sourceLayout_);
+    if (av_channel_layout_copy(&sourceLayout_, &audio.ch_layout) < 0) throw std::bad_alloc();
 }
 
 void AudioFeed::Push(const AVFrame& audio, double seconds) {
-    // Silence fills a late start and any gap in the time stamps, so the sound
-    // stays in step with the pictures. Smaller differences after the start
-    // are the rounding of the container's time stamps.
-    int64_t delayed = resampler_ ? swr_get_delay(resampler_.get(), sampleRate_) : 0;
-    int64_t missing = std::llround(seconds * sampleRate_) - produced_ - delayed;
-    if (missing > (started_ ? std::llround(kGapSeconds * sampleRate_) : 0)) AppendSilence(missing);
-    started_ = true;
-    Configure(audio);
-    Append(const_cast<const uint8_t**>(audio.extended_data), audio.nb_samples);
+    if (graph_ && !SameSource(audio)) Close();
+    if (!graph_) Build(audio);
+    AVFrame* frame = pushed_.get();
+    if (av_frame_ref(frame, &audio) < 0) throw std::bad_alloc();
+    frame->pts = std::llround(seconds * audio.sample_rate);
+    endPts_ = frame->pts + audio.nb_samples;
+    graph_->Push(frame);
+    Drain();
 }
 
-void AudioFeed::Append(const uint8_t** input, int inputFrames) {
-    // Null input drains the resampler, as at the end of the stream.
-    const std::size_t frameBytes = std::size_t(channels_) * 2;
-    int room = swr_get_out_samples(resampler_.get(), inputFrames);
-    if (room < 0) throw ConversionError("cannot resample the audio: " + AvErrorText(room));
-    scratch_.resize(std::size_t(room) * frameBytes + frameBytes);
-    uint8_t* out = scratch_.data();
-    int got = swr_convert(resampler_.get(), &out, room + 1, input, inputFrames);
-    if (got < 0) throw ConversionError("cannot resample the audio: " + AvErrorText(got));
-    const uint8_t* from = scratch_.data();
-    std::size_t left = std::size_t(got) * frameBytes;
-    while (left > 0) {
-        std::size_t take = std::min(left, block_.size() - blockFill_);
-        std::memcpy(block_.data() + blockFill_, from, take);
-        blockFill_ += take;
-        from += take;
-        left -= take;
-        if (blockFill_ == block_.size()) FlushBlock();
-    }
-    produced_ += got;
+void AudioFeed::Drain() {
+    graph_->Pull([this](AVFrame& frame) { Append(frame.data[0], frame.nb_samples); });
 }
 
-void AudioFeed::AppendSilence(int64_t frames) {
+void AudioFeed::Close() {
+    graph_->Close(endPts_);
+    Drain();
+    graph_.reset();
+}
+
+void AudioFeed::Append(const uint8_t* pcm, int64_t frames) {
     const std::size_t frameBytes = std::size_t(channels_) * 2;
     while (frames > 0) {
-        std::size_t take = std::min<std::size_t>(frames, (block_.size() - blockFill_) / frameBytes);
-        std::memset(block_.data() + blockFill_, 0, take * frameBytes);
+        std::size_t take = std::min<std::size_t>(std::size_t(frames), (block_.size() - blockFill_) / frameBytes);
+        if (pcm) {
+            std::memcpy(block_.data() + blockFill_, pcm, take * frameBytes);
+            pcm += take * frameBytes;
+        } else {
+            std::memset(block_.data() + blockFill_, 0, take * frameBytes);
+        }
         blockFill_ += take * frameBytes;
         produced_ += int64_t(take);
         frames -= int64_t(take);
@@ -97,11 +108,15 @@ void AudioFeed::FlushBlock() {
     blockFill_ = 0;
 }
 
+void AudioFeed::Flush() {
+    if (graph_ && !flushed_) Close();
+    flushed_ = true;
+}
+
 void AudioFeed::Finish(int64_t totalFrames) {
-    if (resampler_) Append(nullptr, 0);
-    if (totalFrames > produced_) AppendSilence(totalFrames - produced_);
+    Flush();
+    if (totalFrames > produced_) Append(nullptr, totalFrames - produced_);
     FlushBlock();
-    av_channel_layout_uninit(&inputLayout_);
 }
 
 }  // namespace quellory::convhost

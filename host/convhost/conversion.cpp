@@ -63,12 +63,14 @@ int64_t PaddingUnit(const PluginEncoderStream* encoder, const EncoderDescriptor&
 class ConversionSink : public FrameSink {
 public:
     ConversionSink(const ConversionPlan& plan, PluginOutputFile& file, PluginEncoderStream* encoder,
-                   ChromaMode chroma, ProgressLine& progress)
+                   const PictureOptions& picture, ProgressLine& progress)
         : plan_(plan), file_(file), encoder_(encoder), progress_(progress) {
         const MediaParams& p = plan.params;
-        if (plan.video)
-            video_.emplace(p.video.width, p.video.height, p.video.frameRate, chroma,
-                           [this](std::span<const uint8_t> frame) { file_.WriteVideo(frame); });
+        if (plan.video) {
+            PicturePlan pictures{{p.video.width, p.video.height}, plan.picture,    p.video.frameRate,
+                                 plan.rotation,                   picture.deinterlace, picture.chroma};
+            video_.emplace(pictures, [this](std::span<const uint8_t> frame) { file_.WriteVideo(frame); });
+        }
         if (plan.audio)
             audio_.emplace(p.audio.sampleRate, p.audio.channels, [this](std::span<const uint8_t> pcm) {
                 file_.WriteAudio(encoder_ ? encoder_->Encode(pcm) : pcm);
@@ -85,6 +87,9 @@ public:
 
     ConversionResult Finish() {
         ConversionResult result;
+        // What the filters still hold comes out first, so both ends are known.
+        if (video_) video_->Flush();
+        if (audio_) audio_->Flush();
         double end = std::max(video_ ? video_->EndSeconds() : 0.0, audio_ ? audio_->EndSeconds() : 0.0);
         if (video_) {
             // The frame count nearest the longer stream's length; the audio
@@ -124,7 +129,7 @@ private:
 }  // namespace
 
 ConversionResult ConvertFrames(const ConversionPlan& plan, FrameSource& source, const std::filesystem::path& output,
-                               ChromaMode chroma, ProgressLine& progress) {
+                               const PictureOptions& picture, ProgressLine& progress) {
     PluginOutputFile file(plan.pluginName, *plan.format, output, plan.params);
     std::unique_ptr<PluginEncoderStream> encoder;
     ConversionResult result;
@@ -134,9 +139,11 @@ ConversionResult ConvertFrames(const ConversionPlan& plan, FrameSource& source, 
     KeepingPartialOutput(file, closeEncoder, [&] {
         if (plan.audio && !plan.audio->direct)
             encoder = std::make_unique<PluginEncoderStream>(plan.pluginName, *plan.audio->encoder, plan.params);
-        ConversionSink sink(plan, file, encoder.get(), chroma, progress);
-        source.Run(sink, plan.audio.has_value(), plan.video.has_value());
+        ConversionSink sink(plan, file, encoder.get(), picture, progress);
+        std::string damage = source.Run(sink, plan.audio.has_value(), plan.video.has_value());
+        // A damaged source still gets a file whose streams end together.
         result = sink.Finish();
+        if (!damage.empty()) throw ConversionError(damage);
     });
     // The encoder's stream ends before the file it wrote into.
     closeEncoder();

@@ -19,10 +19,18 @@ struct ConversionResult {
     uint64_t copiedBytes = 0;
 };
 
-// Decodes the source and feeds the plan's streams to the plugin. On a
-// failure after Create the file is closed and the message names it.
+struct PictureOptions {
+    ChromaMode chroma = ChromaMode::SwapForRgb565;
+    Deinterlace deinterlace = Deinterlace::Auto;
+};
+
+// Decodes the source and feeds the plan's streams to the plugin. A source
+// that ends early still has both streams ended at the same time before the
+// error. On a failure after Create the file is closed and the message
+// names it.
 ConversionResult ConvertFrames(const ConversionPlan& plan, FrameSource& source,
-                               const std::filesystem::path& output, ChromaMode chroma, ProgressLine& progress);
+                               const std::filesystem::path& output, const PictureOptions& picture,
+                               ProgressLine& progress);
 
 // Hands the bytes that `produce` yields to the plan's video write slot
 // unchanged (the stream-copy format). `produce` calls its argument once per

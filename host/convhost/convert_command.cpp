@@ -1,3 +1,5 @@
+#include <chrono>
+#include <cmath>
 #include <iostream>
 #include <system_error>
 
@@ -11,9 +13,77 @@
 namespace fs = std::filesystem;
 
 namespace quellory::convhost {
+namespace {
+
+constexpr double kLargeOutputBytes = 4.0 * (uint64_t(1) << 30);
+
+std::string FormatName(const FormatChoice& choice) {
+    return "'" + host::FourCCText(choice.format->fourcc) + "' (" + PluginName(*choice.plugin) + ")";
+}
+
+// The entry of a format's list the conversion will use: the one named on
+// the command line, else the first.
+const EncoderRef* ChosenRef(const EncoderRef* list, const std::optional<std::string>& wanted) {
+    auto refs = host::EncoderRefs(list);
+    if (refs.empty()) return nullptr;
+    if (wanted)
+        for (const EncoderRef& ref : refs)
+            if (ref.fourcc == FourCCFromText(*wanted)) return &ref;
+    return &refs.front();
+}
+
+// An option that the chosen format would ignore is a mistake the user
+// should hear of, not silence.
+void CheckOptionsApply(const Options& o, const FormatChoice& choice) {
+    const EncoderRef* video = ChosenRef(choice.format->videoEncoders, o.videoEncoder);
+    const EncoderRef* audio = ChosenRef(choice.format->audioEncoders, o.audioEncoder);
+    bool copy = video && video->fourcc == kStreamCopyEncoder;
+    auto refuse = [&](const std::string& option, const std::string& why) {
+        throw UsageError(option + " cannot be used with the file format " + FormatName(choice) + ": " + why);
+    };
+    std::string noVideo = copy ? "it stores the input's bytes unchanged" : "it takes no video";
+    std::string noAudio = copy ? "it stores the input's bytes unchanged" : "it takes no audio";
+    if (!video || copy) {
+        if (o.size) refuse("--size", noVideo);
+        if (o.fit) refuse("--fit", noVideo);
+        if (o.deinterlace) refuse("--deinterlace", noVideo);
+        if (o.rawChroma) refuse("--raw-chroma", noVideo);
+        if (o.videoTrack) refuse("--video-track", noVideo);
+    }
+    if (!audio || copy) {
+        if (o.bitRate) refuse("--bitrate", noAudio);
+        if (o.audioTrack) refuse("--audio-track", noAudio);
+    } else if (o.bitRate && audio->direct) {
+        refuse("--bitrate", "its audio encoder '" + host::FourCCText(audio->fourcc) + "' takes no bit rate");
+    }
+}
+
+std::string FormatBytes(double bytes) {
+    char text[32];
+    if (bytes >= double(uint64_t(1) << 30))
+        std::snprintf(text, sizeof text, "%.1f GiB", bytes / double(uint64_t(1) << 30));
+    else
+        std::snprintf(text, sizeof text, "%.1f MiB", bytes / double(1 << 20));
+    return text;
+}
+
+void PrintSummary(std::ostream& out, const fs::path& output, const FormatChoice& choice, double mediaSeconds,
+                  double elapsedSeconds) {
+    std::error_code error;
+    double bytes = double(fs::file_size(output, error));
+    char speed[32] = "";
+    if (mediaSeconds > 0 && elapsedSeconds > 0)
+        std::snprintf(speed, sizeof speed, ", %.1fx real time", mediaSeconds / elapsedSeconds);
+    out << "convhost: wrote '" << output.string() << "' (" << host::FourCCText(choice.format->fourcc) << ", "
+        << PluginName(*choice.plugin) << "): ";
+    if (mediaSeconds > 0) out << FormatClock(mediaSeconds) << ", ";
+    out << (error ? "size unknown" : FormatBytes(bytes)) << speed << "\n";
+}
+
+}  // namespace
 
 PluginCatalog LoadCatalog(const Options& options) {
-    PluginCatalog catalog = PluginCatalog::Discover(options.pluginDir.empty() ? DefaultPluginDir() : options.pluginDir);
+    PluginCatalog catalog = PluginCatalog::Discover(DefaultPluginSearchPath(options.pluginDir), options.pluginDir);
     for (const auto& failure : catalog.failures())
         std::cerr << "convhost: warning: skipping plugin '" << failure.file << "': " << failure.message << "\n";
     return catalog;
@@ -40,44 +110,68 @@ void CheckOutputPath(const fs::path& output, const fs::path* input, bool overwri
 }
 
 int RunList(const Options& options) {
-    PluginCatalog catalog = PluginCatalog::Discover(options.pluginDir.empty() ? DefaultPluginDir() : options.pluginDir);
+    PluginCatalog catalog = PluginCatalog::Discover(DefaultPluginSearchPath(options.pluginDir), options.pluginDir);
     PrintCatalog(std::cout, catalog);
     return kExitSuccess;
 }
 
 int RunConvert(const Options& options) {
+    auto started = std::chrono::steady_clock::now();
     PluginCatalog catalog = LoadCatalog(options);
     FormatChoice choice = options.format ? catalog.FormatByCode(*options.format)
                                          : catalog.FormatByExtension(options.output);
+    CheckOptionsApply(options, choice);
 
-    MediaInput input(options.input);
+    MediaInput input(options.input, {options.audioTrack, options.videoTrack});
     CheckOutputPath(options.output, &options.input, options.overwrite);
 
-    NegotiationRequest request{options.audioEncoder, options.videoEncoder, options.size,
-                               options.bitRate, options.noAudio, options.noVideo};
+    NegotiationRequest request{options.audioEncoder, options.videoEncoder, options.size, options.fit,
+                               options.BitRate(),    options.noAudio,      options.noVideo};
     ConversionPlan plan =
         Negotiate(PluginName(*choice.plugin), choice.plugin->encoders(), *choice.format, input.Info(), request);
 
     bool copy = plan.video && plan.video->encoder->fourcc == kStreamCopyEncoder;
-    if (copy && options.size)
-        throw UsageError("--size cannot be used with the file format '" + host::FourCCText(choice.format->fourcc) +
-                         "' (" + plan.pluginName + "): it stores the input's bytes unchanged");
+    // A .vob promises an MPEG program stream; a copy of anything else under
+    // that name would not play as one.
+    std::string extension = options.output.extension().string();
+    for (char& c : extension) c = char(std::tolower(static_cast<unsigned char>(c)));
+    if (copy && !options.format && extension == ".vob" && input.Info().container != "mpeg")
+        throw UsageError("the input '" + options.input.string() + "' is no MPEG program stream, and the file format " +
+                         FormatName(choice) + " that '.vob' picks keeps the input's container byte for byte, so '" +
+                         options.output.string() + "' would not be a VOB; use -f " +
+                         host::FourCCText(choice.format->fourcc) + " to copy it anyway");
+
+    std::error_code error;
+    double inputBytes = double(fs::file_size(options.input, error));
+    if (error) inputBytes = 0;
+    double estimate = EstimateOutputBytes(plan, input.Info().duration, inputBytes);
+    if (estimate > kLargeOutputBytes && !options.quiet)
+        std::cerr << "convhost: note: '" << options.output.string() << "' will take about " << FormatBytes(estimate)
+                  << ", more than 4 GiB (too large for FAT32 memory cards and some players)"
+                  << (copy ? "" : "; --size or --fit makes it smaller") << "\n";
+
+    double mediaSeconds = 0;
     if (copy) {
-        std::error_code error;
         // The bytes are read a second time for the copy: a pipe would give
         // only what the first reading left over.
         if (!fs::is_regular_file(options.input, error))
             throw ConversionError("the input '" + options.input.string() +
-                                  "' is not a regular file, which the file format '" +
-                                  host::FourCCText(choice.format->fourcc) + "' (" + plan.pluginName +
-                                  ") needs to copy it byte for byte");
-        ProgressLine progress(!options.quiet, double(fs::file_size(options.input, error)), ProgressUnit::Bytes);
+                                  "' is not a regular file, which the file format " + FormatName(choice) +
+                                  " needs to copy it byte for byte");
+        ProgressLine progress(!options.quiet, inputBytes, ProgressUnit::Bytes);
         CopyBytes(plan, options.output, FileBytes(options.input, progress));
+        mediaSeconds = input.Info().duration;
     } else {
         ProgressLine progress(!options.quiet, input.Info().duration);
-        ConvertFrames(plan, input, options.output,
-                      options.rawChroma ? ChromaMode::Raw : ChromaMode::SwapForRgb565, progress);
+        PictureOptions picture{options.rawChroma ? ChromaMode::Raw : ChromaMode::SwapForRgb565,
+                               options.deinterlace.value_or(Deinterlace::Auto)};
+        ConversionResult result = ConvertFrames(plan, input, options.output, picture, progress);
+        mediaSeconds = plan.video ? double(result.videoFrames) / plan.params.video.frameRate
+                                  : double(result.audioFrames) / plan.params.audio.sampleRate;
     }
+    if (!options.quiet)
+        PrintSummary(std::cout, options.output, choice, mediaSeconds,
+                     std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
     return kExitSuccess;
 }
 

@@ -1,6 +1,8 @@
 // The program as a user runs it, over a plugin that fails on request.
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
@@ -164,6 +166,14 @@ TEST_F(ConvhostProgram, BadInputAndUsageLeaveNoOutput) {
         {{"-f", "NONE", input_.string(), Out("a.fake")}, 2, "offers the file format 'NONE'"},
         {{input_.string()}, 2, "an input and an output file are needed"},
         {{"--size", "320x240", input_.string(), Out("a.fake")}, 2, "--size cannot be used with the file format 'FAKE'"},
+        // An option the chosen format would ignore.
+        {{"--bitrate", "96000", input_.string(), Out("a.fake")}, 2,
+         "--bitrate cannot be used with the file format 'FAKE' (fake_plugin): it stores the input's bytes unchanged"},
+        {{"--fit", "320x240", input_.string(), Out("a.mute")}, 2,
+         "--fit cannot be used with the file format 'MUTE' (fake_plugin): it takes no video"},
+        {{"--deinterlace", "on", input_.string(), Out("a.mute")}, 2, "--deinterlace cannot be used"},
+        {{"--audio-track", "2", "-f", "MUTE", input_.string(), Out("a.fake")}, 2,
+         "--audio-track 2: the input '" + input_.string() + "' has 1 audio track"},
     };
     std::vector<Case> all(std::begin(cases), std::end(cases));
     // Permissions bind everyone but root.
@@ -180,16 +190,84 @@ TEST_F(ConvhostProgram, BadInputAndUsageLeaveNoOutput) {
             EXPECT_THAT(r.errors, HasSubstr("Try 'convhost --help'"));
         }
         EXPECT_FALSE(fs::exists(Out("a.fake")));
+        EXPECT_FALSE(fs::exists(Out("a.mute")));
         EXPECT_FALSE(fs::exists(Out("a.xyz")));
     }
 }
 
-TEST_F(ConvhostProgram, HelpShowsExamples) {
+TEST_F(ConvhostProgram, HelpVersionAndSummary) {
     ProgramResult r = RunProgram(CONVHOST_PATH, {"--help"});
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_THAT(r.output, HasSubstr("Usage: convhost [options] INPUT OUTPUT"));
     EXPECT_THAT(r.output, HasSubstr("Examples:"));
-    EXPECT_THAT(r.errors, Not(HasSubstr("convhost:")));
+    EXPECT_EQ(r.errors, "");
+    r = RunProgram(CONVHOST_PATH, {"-V"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_THAT(r.output, HasSubstr("convhost (Quellory Suite) "));
+    EXPECT_THAT(r.output, HasSubstr("libavfilter"));
+    // Without -q a conversion ends with one line that says what was written.
+    r = RunProgram(CONVHOST_PATH, {"--plugins", FAKE_PLUGIN_DIR, input_.string(), Out("summary.fake")});
+    EXPECT_EQ(r.exitCode, 0) << r.errors;
+    EXPECT_THAT(r.output, HasSubstr("convhost: wrote '" + Out("summary.fake") + "' (FAKE, fake_plugin): "));
+    EXPECT_THAT(r.output, HasSubstr("2.0 MiB"));
+}
+
+// Sets an environment variable for the life of the object.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::optional<std::string>& value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        if (value) setenv(name, value->c_str(), 1); else unsetenv(name);
+    }
+    ~ScopedEnv() {
+        if (old_) setenv(name_, old_->c_str(), 1); else unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+TEST_F(ConvhostProgram, ThePluginsLogIntoTheStateFolderNotOntoTheTerminal) {
+    // The plugins of the build tree load too; a52enc logs a line as it loads.
+    ScopedEnv log("TRACEKIT_LOG", std::nullopt);
+    ScopedEnv state("XDG_STATE_HOME", (dir_ / "state").string());
+    fs::path file = dir_ / "state" / "quellory" / "tracekit.log";
+    ProgramResult r = Run({"-f", "NONE", input_.string(), Out("a.fake")});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_THAT(r.errors, Not(HasSubstr("a52enc")));
+    if (!fs::exists(fs::path(CONVHOST_PATH).parent_path() / ".." / "plugins" / "a52enc.so")) return;
+    EXPECT_THAT(ReadFileText(file), HasSubstr("a52enc.dll: Return file formats..."));
+    r = Run({"--verbose", "--list"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_THAT(r.errors, HasSubstr("a52enc.dll: Return file formats..."));
+}
+
+TEST_F(ConvhostProgram, FindsPluginsOnItsSearchPathOnly) {
+    // Installed: the program in bin/, a stray plugins/ folder beside it that
+    // is nobody's, and the real plugin folder.
+    fs::path prefix = dir_ / "prefix";
+    fs::create_directories(prefix / "bin");
+    fs::create_directories(prefix / "plugins");
+    fs::copy_file(CONVHOST_PATH, prefix / "bin" / "convhost");
+    fs::copy_file(fs::path(FAKE_PLUGIN_DIR) / "fake_plugin.so", prefix / "plugins" / "fake_plugin.so");
+    std::string installed = (prefix / "bin" / "convhost").string();
+    ScopedEnv path("QUELLORY_PLUGIN_PATH", std::nullopt);
+    ProgramResult r = RunProgram(installed, {"--list"});
+    EXPECT_EQ(r.exitCode, 0) << r.errors;
+    EXPECT_THAT(r.output, Not(HasSubstr("FAKE")));
+
+    fs::path plugins = (prefix / "bin" / CONVHOST_RELATIVE_PLUGIN_DIR).lexically_normal();
+    fs::create_directories(plugins);
+    fs::copy_file(fs::path(FAKE_PLUGIN_DIR) / "fake_plugin.so", plugins / "fake_plugin.so");
+    r = RunProgram(installed, {"--list"});
+    EXPECT_THAT(r.output, HasSubstr("FAKE  .fake"));
+    fs::remove(plugins / "fake_plugin.so");
+
+    // QUELLORY_PLUGIN_PATH comes first, a list separated by ':'.
+    ScopedEnv set("QUELLORY_PLUGIN_PATH", std::string("/nonexistent:") + FAKE_PLUGIN_DIR);
+    r = RunProgram(installed, {"--list"});
+    EXPECT_THAT(r.output, HasSubstr("FAKE  .fake"));
 }
 
 }  // namespace

@@ -67,8 +67,8 @@ int RunDemo(const Options& options) {
         // The demo replaces its own files of an earlier run.
         CheckOutputPath(path, nullptr, true);
         DemoSource source;
-        NegotiationRequest request{options.audioEncoder, options.videoEncoder, options.size,
-                                   options.bitRate, options.noAudio, options.noVideo};
+        NegotiationRequest request{options.audioEncoder, options.videoEncoder, options.size, options.fit,
+                                   options.BitRate(),    options.noAudio,      options.noVideo};
         ConversionPlan plan =
             Negotiate(PluginName(*choice.plugin), choice.plugin->encoders(), *choice.format, source.Info(), request);
         ProgressLine progress(!options.quiet, source.Info().duration);
@@ -79,8 +79,9 @@ int RunDemo(const Options& options) {
                 EncodeProgramStream(source, write);
             });
         } else {
-            ConvertFrames(plan, source, path, options.rawChroma ? ChromaMode::Raw : ChromaMode::SwapForRgb565,
-                          progress);
+            PictureOptions picture{options.rawChroma ? ChromaMode::Raw : ChromaMode::SwapForRgb565,
+                                   options.deinterlace.value_or(Deinterlace::Auto)};
+            ConvertFrames(plan, source, path, picture, progress);
         }
         progress.Finish();
         rows.push_back({name, host::FourCCText(choice.format->fourcc) + " (" + PluginName(*choice.plugin) + ")",

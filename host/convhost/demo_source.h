@@ -15,11 +15,10 @@ public:
     static constexpr int kSampleRate = 48000;
     static constexpr int kChannels = 2;
     static constexpr double kSeconds = 10.0;
-    static constexpr int kToneHz = 1000;
     static constexpr int kAudioFrameSamples = 1152;
 
     SourceInfo Info() const override;
-    void Run(FrameSink& sink, bool wantAudio, bool wantVideo) override;
+    std::string Run(FrameSink& sink, bool wantAudio, bool wantVideo) override;
 
     // Picture `index`: eight bars, moved to the right by four pixels a frame.
     static void DrawBars(AVFrame& picture, int64_t index);

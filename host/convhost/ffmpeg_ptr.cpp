@@ -13,8 +13,11 @@ FramePtr AllocFrame() {
 
 std::string AvErrorText(int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return text;
+    if (av_strerror(code, text, sizeof text) == 0) return text;
+    // Decoders return codes of their own that libavutil cannot name ("Error
+    // number -16976906 occurred"); all of them mean the data did not parse.
+    av_strerror(AVERROR_INVALIDDATA, text, sizeof text);
+    return std::string(text) + " (decoder code " + std::to_string(code) + ")";
 }
 
 std::string InputUrl(const std::filesystem::path& path) {

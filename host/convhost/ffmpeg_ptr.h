@@ -45,7 +45,8 @@ using SwrPtr = std::unique_ptr<SwrContext, SwrDeleter>;
 // av_frame_alloc that throws std::bad_alloc instead of returning null.
 FramePtr AllocFrame();
 
-// The text FFmpeg gives for an AVERROR code.
+// The text FFmpeg gives for an AVERROR code; a code it has no text for
+// (a decoder's own) reads as invalid data, never as a bare number.
 std::string AvErrorText(int code);
 
 // The name to hand libavformat for a path: a local file is read as that file

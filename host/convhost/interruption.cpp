@@ -27,6 +27,15 @@ void CatchInterruptions() {
     sigaction(SIGTERM, &action, nullptr);
 }
 
+int CaughtSignal() { return caught.load(); }
+
+void IgnoreFileSizeLimitSignal() {
+    struct sigaction action {};
+    action.sa_handler = SIG_IGN;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGXFSZ, &action, nullptr);
+}
+
 void StopIfInterrupted() {
     if (int signal = caught.load(); signal != 0)
         throw ConversionError(signal == SIGINT ? "interrupted" : "terminated");

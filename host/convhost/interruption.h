@@ -11,4 +11,11 @@ void CatchInterruptions();
 // Throws ConversionError once a signal has come.
 void StopIfInterrupted();
 
+// The signal that came (SIGINT, SIGTERM), 0 while none has.
+int CaughtSignal();
+
+// A write beyond the file size limit (ulimit -f) fails with EFBIG instead
+// of killing the program, so the partial output is closed and named.
+void IgnoreFileSizeLimitSignal();
+
 }  // namespace quellory::convhost

@@ -1,44 +1,82 @@
 // convhost: converts media files through the Quellory output plugins.
+#include <csignal>
 #include <iostream>
 #include <new>
 #include <string>
 #include <vector>
 
 extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavfilter/avfilter.h>
+#include <libavformat/avformat.h>
 #include <libavutil/log.h>
 }
 
 #include "commands.h"
 #include "errors.h"
 #include "interruption.h"
+#include "plugin_log.h"
 
 using namespace quellory::convhost;
+
+namespace {
+
+std::string LibraryVersion(const char* name, unsigned version) {
+    return std::string(name) + " " + std::to_string(version >> 16) + "." + std::to_string((version >> 8) & 0xff) +
+           "." + std::to_string(version & 0xff);
+}
+
+int Run(const Options& options) {
+    switch (options.mode) {
+        case Options::Mode::Help: std::cout << HelpText(); return kExitSuccess;
+        case Options::Mode::Version:
+            std::cout << VersionText() << "with " << LibraryVersion("libavformat", avformat_version()) << ", "
+                      << LibraryVersion("libavcodec", avcodec_version()) << ", "
+                      << LibraryVersion("libavfilter", avfilter_version()) << "\n";
+            return kExitSuccess;
+        case Options::Mode::List: return RunList(options);
+        case Options::Mode::Demo: return RunDemo(options);
+        case Options::Mode::Convert: return RunConvert(options);
+    }
+    return kExitConversionError;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     // FFmpeg's own chatter stays out of the way; its errors still show.
     av_log_set_level(AV_LOG_ERROR);
     av_log_set_flags(AV_LOG_SKIP_REPEATED);
     CatchInterruptions();
-    try {
-        Options options = ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
-        switch (options.mode) {
-            case Options::Mode::Help: std::cout << HelpText(); return kExitSuccess;
-            case Options::Mode::List: return RunList(options);
-            case Options::Mode::Demo: return RunDemo(options);
-            case Options::Mode::Convert: return RunConvert(options);
-        }
-    } catch (const UsageError& error) {
-        std::cerr << "convhost: " << error.what() << "\nTry 'convhost --help' for more information.\n";
+    IgnoreFileSizeLimitSignal();
+
+    ParsedCommandLine parsed = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    if (!parsed.options) {
+        std::cerr << "convhost: " << parsed.usageError << "\nTry 'convhost --help' for more information.\n";
         return kExitUsageError;
-    } catch (const ConversionError& error) {
-        std::cerr << "convhost: " << error.what() << "\n";
-        return kExitConversionError;
-    } catch (const std::bad_alloc&) {
-        std::cerr << "convhost: out of memory\n";
-        return kExitConversionError;
-    } catch (const std::exception& error) {
-        std::cerr << "convhost: " << error.what() << "\n";
-        return kExitConversionError;
     }
-    return kExitConversionError;
+    const Options& options = *parsed.options;
+    if (options.verbose) av_log_set_level(AV_LOG_WARNING);
+    PluginLog log(options.verbose);
+    auto fail = [&](const std::string& message, int code) {
+        log.Echo(std::cerr);
+        std::cerr << "convhost: " << message << "\n";
+        if (code == kExitUsageError) std::cerr << "Try 'convhost --help' for more information.\n";
+        // Ctrl-C and SIGTERM end with the shell's code for them.
+        if (int signal = CaughtSignal(); signal != 0) return 128 + signal;
+        return code;
+    };
+    try {
+        int code = Run(options);
+        log.Echo(std::cerr);
+        return code;
+    } catch (const UsageError& error) {
+        return fail(error.what(), kExitUsageError);
+    } catch (const ConversionError& error) {
+        return fail(error.what(), kExitConversionError);
+    } catch (const std::bad_alloc&) {
+        return fail("out of memory", kExitConversionError);
+    } catch (const std::exception& error) {
+        return fail(error.what(), kExitConversionError);
+    }
 }

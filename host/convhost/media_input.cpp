@@ -8,6 +8,7 @@
 
 #include "errors.h"
 #include "interruption.h"
+#include "picture_geometry.h"
 
 extern "C" {
 #include <libavutil/channel_layout.h>
@@ -19,6 +20,8 @@ namespace {
 // How much earlier than its header says a stream may end and still count
 // as complete (encoders round the last packet's length).
 constexpr double kTruncationSlack = 0.5;
+// Frames the final drain may fail to decode in a row before it gives up.
+constexpr int kMaxDrainFailures = 64;
 
 std::string FormatSeconds(double seconds) {
     char text[32];
@@ -26,17 +29,29 @@ std::string FormatSeconds(double seconds) {
     return text;
 }
 
+bool IsPicture(const AVStream& s) { return !(s.disposition & AV_DISPOSITION_ATTACHED_PIC); }
+
+// Lets Ctrl-C and SIGTERM end a read that blocks (a pipe, a network input).
+int InterruptRead(void*) { return CaughtSignal() != 0; }
+
 }  // namespace
 
-MediaInput::MediaInput(const std::filesystem::path& path) : path_(path) {
-    AVFormatContext* raw = nullptr;
+MediaInput::MediaInput(const std::filesystem::path& path, const StreamChoice& choice) : path_(path) {
+    AVFormatContext* raw = avformat_alloc_context();
+    if (!raw) throw std::bad_alloc();
+    raw->interrupt_callback = {InterruptRead, nullptr};
     int result = avformat_open_input(&raw, InputUrl(path).c_str(), nullptr, nullptr);
+    input_.reset(raw);  // null after a failure, which frees the context
+    StopIfInterrupted();
     if (result < 0) Fail("cannot open", result);
-    input_.reset(raw);
-    if ((result = avformat_find_stream_info(input_.get(), nullptr)) < 0) Fail("cannot read the streams of", result);
+    result = avformat_find_stream_info(input_.get(), nullptr);
+    StopIfInterrupted();
+    if (result < 0) Fail("cannot read the streams of", result);
 
-    OpenStream(AVMEDIA_TYPE_VIDEO, video_);
-    OpenStream(AVMEDIA_TYPE_AUDIO, audio_);
+    int videoIndex = FindStream(AVMEDIA_TYPE_VIDEO, choice.videoTrack);
+    int audioIndex = FindStream(AVMEDIA_TYPE_AUDIO, choice.audioTrack);
+    if (videoIndex >= 0) OpenStream(AVMEDIA_TYPE_VIDEO, videoIndex, video_);
+    if (audioIndex >= 0) OpenStream(AVMEDIA_TYPE_AUDIO, audioIndex, audio_);
 
     double earliest = INFINITY;
     for (const Stream* stream : {&audio_, &video_}) {
@@ -47,44 +62,75 @@ MediaInput::MediaInput(const std::filesystem::path& path) : path_(path) {
     origin_ = std::isfinite(earliest) ? earliest : 0;
 
     if (video_.index >= 0) {
-        const AVStream* s = input_->streams[video_.index];
+        AVStream* s = input_->streams[video_.index];
         info_.hasVideo = true;
         info_.width = video_.decoder->width;
         info_.height = video_.decoder->height;
-        AVRational rate = av_guess_frame_rate(input_.get(), const_cast<AVStream*>(s), nullptr);
+        AVRational aspect = av_guess_sample_aspect_ratio(input_.get(), s, nullptr);
+        if (aspect.num > 0 && aspect.den > 0) info_.sampleAspect = av_q2d(aspect);
+        size_t size = 0;
+        const uint8_t* matrix = av_stream_get_side_data(s, AV_PKT_DATA_DISPLAYMATRIX, &size);
+        if (matrix && size >= 9 * sizeof(int32_t))
+            info_.rotation = RotationFromDisplayMatrix(reinterpret_cast<const int32_t*>(matrix));
+        AVRational rate = av_guess_frame_rate(input_.get(), s, nullptr);
         info_.frameRate = rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 25.0;
     }
     if (audio_.index >= 0) {
+        const AVChannelLayout& layout = audio_.decoder->ch_layout;
         info_.hasAudio = true;
         info_.sampleRate = audio_.decoder->sample_rate;
-        info_.channels = audio_.decoder->ch_layout.nb_channels;
+        info_.channels = layout.nb_channels;
+        if (layout.order == AV_CHANNEL_ORDER_NATIVE) info_.channelMask = layout.u.mask;
     }
     if (input_->duration > 0) info_.duration = double(input_->duration) / AV_TIME_BASE;
     info_.name = path_.string();
+    info_.container = input_->iformat->name;
 }
 
-void MediaInput::OpenStream(AVMediaType type, Stream& stream) {
-    const AVCodec* codec = nullptr;
-    int index = av_find_best_stream(input_.get(), type, -1, -1, &codec, 0);
-    if (index < 0) return;
-    AVStream* s = input_->streams[index];
-    if (s->disposition & AV_DISPOSITION_ATTACHED_PIC) return;  // cover art is no video
+int MediaInput::FindStream(AVMediaType type, const std::optional<int>& track) const {
     const char* kind = av_get_media_type_string(type);
-    if (!codec) {
-        std::cerr << "convhost: warning: no decoder for the " << kind << " codec '"
+    if (!track) {
+        int index = av_find_best_stream(input_.get(), type, -1, -1, nullptr, 0);
+        // Cover art is no video.
+        return index >= 0 && IsPicture(*input_->streams[index]) ? index : -1;
+    }
+    int seen = 0;
+    for (unsigned i = 0; i < input_->nb_streams; ++i) {
+        const AVStream& s = *input_->streams[i];
+        if (s.codecpar->codec_type == type && IsPicture(s) && ++seen == *track) return int(i);
+    }
+    throw UsageError("--" + std::string(kind) + "-track " + std::to_string(*track) + ": the input '" +
+                     path_.string() + "' has " + (seen == 0 ? "no" : std::to_string(seen)) + " " + kind +
+                     (seen == 1 ? " track" : " tracks"));
+}
+
+CodecContextPtr MediaInput::OpenDecoder(const AVStream& s, int threads) const {
+    const AVCodec* codec = avcodec_find_decoder(s.codecpar->codec_id);
+    CodecContextPtr decoder(avcodec_alloc_context3(codec));
+    if (!decoder) throw std::bad_alloc();
+    int result = avcodec_parameters_to_context(decoder.get(), s.codecpar);
+    if (result >= 0) {
+        decoder->pkt_timebase = s.time_base;
+        decoder->thread_count = threads;
+        result = avcodec_open2(decoder.get(), codec, nullptr);
+    }
+    if (result < 0)
+        Fail(std::string("cannot open the ") + av_get_media_type_string(s.codecpar->codec_type) + " decoder for",
+             result);
+    return decoder;
+}
+
+void MediaInput::OpenStream(AVMediaType type, int index, Stream& stream) {
+    AVStream* s = input_->streams[index];
+    if (!avcodec_find_decoder(s->codecpar->codec_id)) {
+        std::cerr << "convhost: warning: no decoder for the " << av_get_media_type_string(type) << " codec '"
                   << avcodec_get_name(s->codecpar->codec_id) << "' of '" << path_.string()
                   << "'; that stream is skipped\n";
         return;
     }
-    CodecContextPtr decoder(avcodec_alloc_context3(codec));
-    if (!decoder) throw std::bad_alloc();
-    int result = avcodec_parameters_to_context(decoder.get(), s->codecpar);
-    if (result >= 0) {
-        decoder->pkt_timebase = s->time_base;
-        decoder->thread_count = 0;  // as many as the decoder finds useful
-        result = avcodec_open2(decoder.get(), codec, nullptr);
-    }
-    if (result < 0) Fail(std::string("cannot open the ") + kind + " decoder for", result);
+    // One thread is enough to read the stream's form; a stream that is
+    // converted gets as many as its decoder finds useful when Run starts.
+    CodecContextPtr decoder = OpenDecoder(*s, 1);
     if (type == AVMEDIA_TYPE_VIDEO && (decoder->width <= 0 || decoder->height <= 0)) return;
     if (type == AVMEDIA_TYPE_AUDIO && (decoder->sample_rate <= 0 || decoder->ch_layout.nb_channels <= 0)) return;
     stream.index = index;
@@ -99,40 +145,67 @@ void MediaInput::Fail(const std::string& what, int code) const {
 void MediaInput::Deliver(Stream& stream, bool video, FrameSink& sink, AVFrame& frame) {
     int64_t pts = frame.best_effort_timestamp;
     if (pts == AV_NOPTS_VALUE) pts = stream.nextPts;
-    double seconds = pts == AV_NOPTS_VALUE ? 0 : pts * av_q2d(stream.timeBase) - origin_;
     int64_t length = video ? frame.pkt_duration : av_rescale_q(frame.nb_samples, {1, frame.sample_rate}, stream.timeBase);
     if (video && length <= 0) length = av_rescale_q(1, av_inv_q(av_d2q(info_.frameRate, 1 << 20)), stream.timeBase);
     if (pts != AV_NOPTS_VALUE) stream.nextPts = pts + std::max<int64_t>(length, 0);
+    double stamped = pts == AV_NOPTS_VALUE ? 0 : pts * av_q2d(stream.timeBase) - origin_;
+    double duration = std::max<int64_t>(length, 0) * av_q2d(stream.timeBase);
+    double seconds = timeline_.Place(stream.index, stamped, duration);
     if (video)
-        sink.OnVideoFrame(frame, seconds, length * av_q2d(stream.timeBase));
+        sink.OnVideoFrame(frame, seconds, duration);
     else
         sink.OnAudioFrame(frame, seconds);
+    sink.OnProgress(seconds);
 }
 
-void MediaInput::Drain(Stream& stream, bool video, FrameSink& sink, AVFrame& frame) {
-    for (;;) {
-        int result = avcodec_receive_frame(stream.decoder.get(), &frame);
+void MediaInput::Send(Stream& stream, bool video, FrameSink& sink, AVFrame& frame, const AVPacket* packet) {
+    int result = avcodec_send_packet(stream.decoder.get(), packet);
+    if (result < 0 && result != AVERROR_EOF && result != AVERROR(EAGAIN)) {
+        // One damaged packet: the decoder drops it, conceals what it can
+        // and goes on with the next.
+        ++decodeErrors_;
+        lastDecodeError_ = result;
+    }
+    // At the end the drain goes on past a damaged frame, but not for ever.
+    for (int failures = 0;;) {
+        result = avcodec_receive_frame(stream.decoder.get(), &frame);
         if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) return;
-        if (result < 0) Fail("cannot decode", result);
+        if (result == AVERROR(ENOMEM)) throw std::bad_alloc();
+        if (result < 0) {
+            ++decodeErrors_;
+            lastDecodeError_ = result;
+            // The next packet picks up where this one failed.
+            if (packet || ++failures > kMaxDrainFailures) return;
+            continue;
+        }
         Deliver(stream, video, sink, frame);
         av_frame_unref(&frame);
     }
 }
 
-void MediaInput::Run(FrameSink& sink, bool wantAudio, bool wantVideo) {
+std::string MediaInput::Run(FrameSink& sink, bool wantAudio, bool wantVideo) {
     PacketPtr packet(av_packet_alloc());
     FramePtr frame = AllocFrame();
     if (!packet) throw std::bad_alloc();
     Stream* wanted[2] = {wantAudio && audio_.index >= 0 ? &audio_ : nullptr,
                          wantVideo && video_.index >= 0 ? &video_ : nullptr};
+    if (wanted[1]) video_.decoder = OpenDecoder(*input_->streams[video_.index], 0);
     std::vector<double> streamEnds(input_->nb_streams, 0.0);
-    int decodeErrors = 0;
+    std::string damage;
 
     for (;;) {
         StopIfInterrupted();
         int result = av_read_frame(input_.get(), packet.get());
         if (result == AVERROR_EOF) break;
-        if (result < 0) Fail("cannot read", result);
+        if (result == AVERROR(EAGAIN)) continue;
+        StopIfInterrupted();
+        if (result < 0) {
+            // What was read so far is still converted; the rest is lost.
+            double reached = streamEnds.empty() ? 0 : *std::max_element(streamEnds.begin(), streamEnds.end());
+            damage = "cannot read '" + path_.string() + "' beyond " + FormatSeconds(std::max(0.0, reached)) + ": " +
+                     AvErrorText(result);
+            break;
+        }
         const AVStream* s = input_->streams[packet->stream_index];
         int64_t time = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
         double seconds = time == AV_NOPTS_VALUE ? 0 : time * av_q2d(s->time_base) - origin_;
@@ -143,54 +216,63 @@ void MediaInput::Run(FrameSink& sink, bool wantAudio, bool wantVideo) {
         for (int i = 0; i < 2; ++i) {
             Stream* stream = wanted[i];
             if (!stream || packet->stream_index != stream->index) continue;
-            // A short read at the end of the file: the file was cut off.
-            if (packet->flags & AV_PKT_FLAG_CORRUPT) Truncated(seconds);
-            result = avcodec_send_packet(stream->decoder.get(), packet.get());
-            if (result == AVERROR_INVALIDDATA) {
-                ++decodeErrors;  // one damaged packet; the decoder goes on
-            } else if (result < 0) {
-                Fail("cannot decode", result);
-            }
-            Drain(*stream, i == 1, sink, *frame);
-            sink.OnProgress(seconds);
+            // A packet flagged corrupt (a reception drop-out, files joined
+            // with cat, a short read) is decoded like any other: the decoder
+            // conceals what it can.
+            if (packet->flags & AV_PKT_FLAG_CORRUPT) ++corruptPackets_;
+            Send(*stream, i == 1, sink, *frame, packet.get());
         }
         av_packet_unref(packet.get());
     }
-    for (int i = 0; i < 2; ++i) {
-        if (!wanted[i]) continue;
-        avcodec_send_packet(wanted[i]->decoder.get(), nullptr);
-        Drain(*wanted[i], i == 1, sink, *frame);
-    }
-    CheckComplete(streamEnds, wanted);
-    if (decodeErrors > 0)
-        std::cerr << "convhost: warning: " << decodeErrors << " damaged packets in '" << path_.string()
-                  << "' were skipped\n";
+    for (int i = 0; i < 2; ++i)
+        if (wanted[i]) Send(*wanted[i], i == 1, sink, *frame, nullptr);
+    ReportDamage();
+    if (damage.empty()) damage = CheckComplete(streamEnds, wanted);
+    return damage;
 }
 
-void MediaInput::CheckComplete(const std::vector<double>& streamEnds, Stream* const wanted[2]) const {
+void MediaInput::ReportDamage() const {
+    if (decodeErrors_ > 0)
+        std::cerr << "convhost: warning: " << decodeErrors_ << (decodeErrors_ == 1 ? " packet" : " packets") << " of '"
+                  << path_.string() << "' could not be decoded (" << AvErrorText(lastDecodeError_)
+                  << ") and " << (decodeErrors_ == 1 ? "was" : "were") << " skipped\n";
+    if (timeline_.Discontinuities() > 0)
+        std::cerr << "convhost: warning: the time stamps of '" << path_.string() << "' jump "
+                  << timeline_.Discontinuities() << (timeline_.Discontinuities() == 1 ? " time" : " times")
+                  << "; the conversion goes on after each jump without a gap\n";
+}
+
+std::string MediaInput::CheckComplete(const std::vector<double>& streamEnds, Stream* const wanted[2]) const {
     // Demuxers end a cut-off file as if it were complete; the durations its
-    // header promised tell the difference. A duration guessed from the bit
-    // rate promises nothing.
-    if (input_->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE) return;
+    // header promised tell the difference. A duration estimated from the
+    // bit rate or from the time stamps at the file's end promises nothing,
+    // and after a jump in the time stamps the file's own times no longer
+    // say where its data ends.
+    if (input_->duration_estimation_method != AVFMT_DURATION_FROM_STREAM || timeline_.Discontinuities() > 0)
+        return {};
     for (int i = 0; i < 2; ++i) {
         if (!wanted[i]) continue;
         const AVStream* s = input_->streams[wanted[i]->index];
         if (s->duration <= 0 || s->start_time == AV_NOPTS_VALUE) continue;
         double expected = (s->start_time + s->duration) * av_q2d(s->time_base) - origin_;
-        if (streamEnds[wanted[i]->index] < expected - kTruncationSlack) Truncated(streamEnds[wanted[i]->index]);
+        if (streamEnds[wanted[i]->index] < expected - kTruncationSlack) return Truncated(streamEnds[wanted[i]->index]);
     }
     if (input_->duration > 0) {
+        // Containers differ on whether their duration counts from the first
+        // time stamp or from zero; the earlier end is the one promised.
         double start = input_->start_time != AV_NOPTS_VALUE ? double(input_->start_time) / AV_TIME_BASE : 0;
-        double expected = start + double(input_->duration) / AV_TIME_BASE - origin_;
+        double duration = double(input_->duration) / AV_TIME_BASE;
+        double end = duration > start ? std::min(duration, start + duration) : start + duration;
         double reached = streamEnds.empty() ? 0 : *std::max_element(streamEnds.begin(), streamEnds.end());
-        if (reached < expected - kTruncationSlack) Truncated(reached);
+        if (reached < end - origin_ - kTruncationSlack) return Truncated(reached);
     }
+    return {};
 }
 
-void MediaInput::Truncated(double seconds) const {
-    throw ConversionError("'" + path_.string() + "' is damaged or truncated: its data ends at " +
-                          FormatSeconds(std::max(0.0, seconds)) +
-                          (info_.duration > 0 ? " of " + FormatSeconds(info_.duration) : std::string()));
+std::string MediaInput::Truncated(double seconds) const {
+    return "'" + path_.string() + "' is damaged or truncated: its data ends at " +
+           FormatSeconds(std::max(0.0, seconds)) +
+           (info_.duration > 0 ? " of " + FormatSeconds(info_.duration) : std::string());
 }
 
 }  // namespace quellory::convhost

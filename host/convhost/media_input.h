@@ -2,22 +2,32 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "ffmpeg_ptr.h"
 #include "frame_source.h"
+#include "media_timeline.h"
 
 namespace quellory::convhost {
 
+// Which streams to read: the default ones, or the Nth of their kind
+// (counted from 1).
+struct StreamChoice {
+    std::optional<int> audioTrack;
+    std::optional<int> videoTrack;
+};
+
 class MediaInput : public FrameSource {
 public:
-    // Opens the file and its best audio and video streams. Throws
-    // ConversionError naming the file when it cannot be read as media.
-    explicit MediaInput(const std::filesystem::path& path);
+    // Opens the file and its audio and video streams. Throws
+    // ConversionError naming the file when it cannot be read as media, and
+    // UsageError when it has no such track as asked for.
+    explicit MediaInput(const std::filesystem::path& path, const StreamChoice& choice = {});
 
     SourceInfo Info() const override { return info_; }
-    void Run(FrameSink& sink, bool wantAudio, bool wantVideo) override;
+    std::string Run(FrameSink& sink, bool wantAudio, bool wantVideo) override;
 
 private:
     struct Stream {
@@ -27,12 +37,15 @@ private:
         int64_t nextPts = AV_NOPTS_VALUE;  // for frames that carry no time
     };
 
-    void OpenStream(AVMediaType type, Stream& stream);
+    int FindStream(AVMediaType type, const std::optional<int>& track) const;
+    void OpenStream(AVMediaType type, int index, Stream& stream);
+    CodecContextPtr OpenDecoder(const AVStream& s, int threads) const;
+    void Send(Stream& stream, bool video, FrameSink& sink, AVFrame& frame, const AVPacket* packet);
     void Deliver(Stream& stream, bool video, FrameSink& sink, AVFrame& frame);
-    void Drain(Stream& stream, bool video, FrameSink& sink, AVFrame& frame);
-    void CheckComplete(const std::vector<double>& streamEnds, Stream* const wanted[2]) const;
+    std::string CheckComplete(const std::vector<double>& streamEnds, Stream* const wanted[2]) const;
+    void ReportDamage() const;
     [[noreturn]] void Fail(const std::string& what, int code) const;
-    [[noreturn]] void Truncated(double seconds) const;
+    std::string Truncated(double seconds) const;
 
     std::filesystem::path path_;
     InputContextPtr input_;
@@ -40,6 +53,10 @@ private:
     Stream video_;
     SourceInfo info_;
     double origin_ = 0;  // seconds of the earliest stream start
+    MediaTimeline timeline_;
+    int decodeErrors_ = 0;
+    int lastDecodeError_ = 0;
+    int corruptPackets_ = 0;
 };
 
 }  // namespace quellory::convhost

@@ -6,6 +6,7 @@
 #include "errors.h"
 
 extern "C" {
+#include <libavutil/channel_layout.h>
 #include <libavutil/imgutils.h>
 }
 #include "plugin_catalog.h"
@@ -19,6 +20,8 @@ using host::FourCCText;
 // The sample rates of ATSC A/52; the AC-3 encoder takes no others, and its
 // adjustment slot leaves the rate as it is, so the host picks the nearest.
 constexpr FourCC kAc3Encoder{"AC3 "};
+constexpr FourCC kImaEncoder{"APCM"};
+constexpr FourCC kRgb565Encoder{"565 "};
 constexpr int kAc3Rates[] = {48000, 44100, 32000};
 constexpr int kAc3MaxChannels = 6;
 
@@ -68,6 +71,40 @@ std::optional<StreamPlan> ChooseEncoder(const std::string& pluginName,
 
 }  // namespace
 
+double EstimateOutputBytes(const ConversionPlan& plan, double seconds, double inputBytes) {
+    if (plan.video && plan.video->encoder->fourcc == kStreamCopyEncoder) return inputBytes;
+    if (!(seconds > 0)) return 0;
+    const MediaParams& p = plan.params;
+    double perSecond = 0;
+    if (plan.video && plan.video->encoder->fourcc == kRgb565Encoder) {
+        // Rows padded to 4 bytes, and a chunk header and index entries per frame.
+        double row = double((int64_t(p.video.width) * 2 + 3) / 4 * 4);
+        perSecond += p.video.frameRate * (row * p.video.height + 24);
+    }
+    if (plan.audio) {
+        if (plan.audio->encoder->fourcc == kImaEncoder)
+            perSecond += p.audio.sampleRate * p.audio.channels / 2.0;  // four bits a sample
+        else if (!plan.audio->direct)
+            perSecond += p.audio.bitRate / 8.0;
+        else
+            perSecond += p.audio.sampleRate * p.audio.channels * 2.0;
+    }
+    return perSecond * seconds;
+}
+
+int Ac3ChannelCount(int channels, uint64_t channelMask) {
+    if (channelMask != 0) {
+        for (int count = 1; count <= kAc3MaxChannels; ++count) {
+            AVChannelLayout layout{};
+            av_channel_layout_default(&layout, count);
+            bool holds = layout.order == AV_CHANNEL_ORDER_NATIVE && (layout.u.mask & channelMask) == channelMask;
+            av_channel_layout_uninit(&layout);
+            if (holds) return count;
+        }
+    }
+    return std::clamp(channels, 1, kAc3MaxChannels);
+}
+
 ConversionPlan Negotiate(const std::string& pluginName, std::span<const EncoderDescriptor> encoders,
                          const FileFormatDescriptor& format, const SourceInfo& source,
                          const NegotiationRequest& request) {
@@ -114,8 +151,10 @@ ConversionPlan Negotiate(const std::string& pluginName, std::span<const EncoderD
     params.suppressVideo = video ? 0 : 1;
 
     VideoParams& v = params.video;
-    v.width = request.size ? request.size->width : source.width;
-    v.height = request.size ? request.size->height : source.height;
+    FrameSize shown = DisplaySize({source.width, source.height, source.sampleAspect, source.rotation});
+    FrameSize frame = request.size ? *request.size : request.fit ? *request.fit : shown;
+    v.width = frame.width;
+    v.height = frame.height;
     v.frameRate = source.frameRate;
     if (video) {
         v.fourcc = video->encoder->fourcc;
@@ -144,7 +183,7 @@ ConversionPlan Negotiate(const std::string& pluginName, std::span<const EncoderD
         a.fourcc = audio->encoder->fourcc;
         if (a.fourcc == kAc3Encoder) {
             a.sampleRate = NearestAc3Rate(a.sampleRate);
-            a.channels = std::clamp(a.channels, 1, kAc3MaxChannels);
+            a.channels = Ac3ChannelCount(a.channels, source.channelMask);
         }
         if (audio->encoder->AdjustAudioParams && !audio->encoder->AdjustAudioParams(&a))
             throw ConversionError("plugin " + pluginName + ": AdjustAudioParams of '" +
@@ -156,6 +195,10 @@ ConversionPlan Negotiate(const std::string& pluginName, std::span<const EncoderD
                                   " bits) cannot be produced");
     }
 
+    // An adjustment may change the frame's size; the picture follows it.
+    FrameSize adjusted{v.width, v.height};
+    plan.picture = request.fit ? FitInside(shown, adjusted) : adjusted;
+    plan.rotation = source.rotation;
     plan.audio = audio;
     plan.video = video;
     return plan;

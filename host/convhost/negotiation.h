@@ -8,6 +8,7 @@
 #include <string>
 
 #include "options.h"
+#include "picture_geometry.h"
 #include "plugin_interface.h"
 
 namespace quellory::convhost {
@@ -18,18 +19,23 @@ struct SourceInfo {
     bool hasAudio = false;
     int width = 0;
     int height = 0;
-    double frameRate = 0;  // frames per second
+    double sampleAspect = 1;  // pixel width / pixel height
+    int rotation = 0;         // clockwise degrees the picture turns to stand upright
+    double frameRate = 0;     // frames per second
     int sampleRate = 0;
     int channels = 0;
+    uint64_t channelMask = 0;  // the speakers of the channels; 0 when unknown
     double duration = 0;   // seconds; 0 when unknown
     std::string name;      // the input file, for messages; empty for a built-in source
+    std::string container; // libavformat's name of the input's format ("mpeg", "mov,mp4,..."); empty if none
 };
 
 struct NegotiationRequest {
     std::optional<std::string> audioEncoder;
     std::optional<std::string> videoEncoder;
-    std::optional<FrameSize> size;
-    int bitRate = 192000;
+    std::optional<FrameSize> size;  // exactly this size
+    std::optional<FrameSize> fit;   // inside this box
+    int bitRate = Options::kDefaultBitRate;
     bool noAudio = false;
     bool noVideo = false;
 };
@@ -46,7 +52,17 @@ struct ConversionPlan {
     std::optional<StreamPlan> audio;  // absent: no audio stream is written
     std::optional<StreamPlan> video;
     MediaParams params{};             // after the adjustments; handed to Create and Open
+    FrameSize picture;                // the picture inside the frame (smaller with --fit)
+    int rotation = 0;                 // the source's turn to stand upright
 };
+
+// About how many bytes the plan's output takes for `seconds` of the source
+// (the input's own size for the stream copy); 0 when nothing tells.
+double EstimateOutputBytes(const ConversionPlan& plan, double seconds, double inputBytes);
+
+// The channel count the AC-3 encoder is given: the smallest whose default
+// layout holds every speaker of the input, else at most six (folded).
+int Ac3ChannelCount(int channels, uint64_t channelMask);
 
 // The stream-copy encoder: its format is handed the input file's own bytes.
 inline constexpr FourCC kStreamCopyEncoder{"SCPY"};

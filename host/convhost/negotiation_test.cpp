@@ -5,6 +5,10 @@
 
 #include "errors.h"
 
+extern "C" {
+#include <libavutil/channel_layout.h>
+}
+
 namespace quellory::convhost {
 namespace {
 
@@ -85,6 +89,60 @@ TEST(Negotiate, AdjustsBothHalvesThroughTheChosenEncoders) {
     EXPECT_EQ(p.audio.bitsPerSample, 16);
     EXPECT_EQ(p.suppressAudio, 0);
     EXPECT_EQ(p.suppressVideo, 0);
+}
+
+TEST(Negotiate, TheFrameShowsThePictureAsItIsMeantToBeSeen) {
+    struct Case {
+        double aspect;
+        int rotation;
+        Tweak tweak;
+        FrameSize frame, picture;
+    };
+    const Case cases[] = {
+        {1, 0, nullptr, {640, 480}, {640, 480}},
+        {4.0 / 3, 0, nullptr, {853, 480}, {853, 480}},  // square pixels: the height kept
+        {1, 90, nullptr, {480, 640}, {480, 640}},       // portrait
+        {1, 90, [](NegotiationRequest& r) { r.fit = FrameSize{320, 240}; }, {320, 240}, {180, 240}},
+        {1, 0, [](NegotiationRequest& r) { r.size = FrameSize{100, 100}; }, {100, 100}, {100, 100}},
+    };
+    for (const Case& c : cases) {
+        SourceInfo source = Movie();
+        source.sampleAspect = c.aspect;
+        source.rotation = c.rotation;
+        ConversionPlan plan = Plan(kAvi, source, c.tweak);
+        EXPECT_EQ((FrameSize{plan.params.video.width, plan.params.video.height}), c.frame);
+        EXPECT_EQ(plan.picture, c.picture);
+        EXPECT_EQ(plan.rotation, c.rotation);
+    }
+}
+
+TEST(Negotiate, Ac3CarriesEverySpeakerDiscretely) {
+    struct Case {
+        int channels;
+        uint64_t mask;
+        int count;
+    };
+    const Case cases[] = {
+        {1, AV_CH_LAYOUT_MONO, 1},    {2, AV_CH_LAYOUT_STEREO, 2},   {3, AV_CH_LAYOUT_2POINT1, 3},
+        {3, AV_CH_LAYOUT_SURROUND, 4}, {4, AV_CH_LAYOUT_QUAD, 5},     {4, AV_CH_LAYOUT_4POINT0, 4},
+        {6, AV_CH_LAYOUT_5POINT1_BACK, 6}, {8, AV_CH_LAYOUT_7POINT1, 6}, {3, 0, 3}, {10, 0, 6},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Ac3ChannelCount(c.channels, c.mask), c.count) << c.channels << " " << c.mask;
+    SourceInfo quad = Movie();
+    quad.channels = 4;
+    quad.channelMask = AV_CH_LAYOUT_QUAD;
+    EXPECT_EQ(Plan(kAc3, quad).params.audio.channels, 5);
+}
+
+TEST(Negotiate, EstimatesTheOutputSize) {
+    // 320x240 RGB565 at 15 fps and 22050 Hz stereo IMA ADPCM: ~2.3 MB a second.
+    ConversionPlan avi = Plan(kAvi, Movie(), [](NegotiationRequest& r) { r.size = FrameSize{320, 240}; });
+    EXPECT_NEAR(EstimateOutputBytes(avi, 10, 0), 10 * (15 * (320 * 240 * 2 + 24) + 22050.0), 1);
+    ConversionPlan ac3 = Plan(kAc3, Movie());
+    EXPECT_NEAR(EstimateOutputBytes(ac3, 10, 0), 10 * 192000 / 8.0, 1);
+    EXPECT_EQ(EstimateOutputBytes(ac3, 0, 0), 0);
+    // An hour of full-size AVI passes 4 GiB.
+    EXPECT_GT(EstimateOutputBytes(Plan(kAvi, Movie()), 3600, 0), 4.0 * (uint64_t(1) << 30));
 }
 
 TEST(Negotiate, SuppressesWhatTheSourceLacksOrTheUserDeclines) {

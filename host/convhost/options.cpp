@@ -1,12 +1,61 @@
 #include "options.h"
 
 #include <charconv>
-#include <climits>
+#include <getopt.h>
 
 #include "errors.h"
 
+#ifndef QUELLORY_VERSION
+#define QUELLORY_VERSION "unknown"
+#endif
+
 namespace quellory::convhost {
 namespace {
+
+// Values of the options that have no short form.
+enum LongOnly : int {
+    kAudioEncoder = 256,
+    kVideoEncoder,
+    kBitRate,
+    kSize,
+    kFit,
+    kPlugins,
+    kNoAudio,
+    kNoVideo,
+    kRawChroma,
+    kList,
+    kDemo,
+    kAudioTrack,
+    kVideoTrack,
+    kDeinterlace,
+    kVerbose,
+};
+
+const option kLongOptions[] = {
+    {"format", required_argument, nullptr, 'f'},
+    {"audio-encoder", required_argument, nullptr, kAudioEncoder},
+    {"video-encoder", required_argument, nullptr, kVideoEncoder},
+    {"bitrate", required_argument, nullptr, kBitRate},
+    {"size", required_argument, nullptr, kSize},
+    {"fit", required_argument, nullptr, kFit},
+    {"audio-track", required_argument, nullptr, kAudioTrack},
+    {"video-track", required_argument, nullptr, kVideoTrack},
+    {"deinterlace", required_argument, nullptr, kDeinterlace},
+    {"plugins", required_argument, nullptr, kPlugins},
+    {"no-audio", no_argument, nullptr, kNoAudio},
+    {"no-video", no_argument, nullptr, kNoVideo},
+    {"raw-chroma", no_argument, nullptr, kRawChroma},
+    {"quiet", no_argument, nullptr, 'q'},
+    {"verbose", no_argument, nullptr, kVerbose},
+    {"overwrite", no_argument, nullptr, 'y'},
+    {"list", no_argument, nullptr, kList},
+    {"demo", required_argument, nullptr, kDemo},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},
+    {nullptr, 0, nullptr, 0},
+};
+// The leading ':' makes a missing value ':' rather than '?'.
+constexpr const char* kShortOptions = ":f:hqyV";
 
 int ParsePositive(const std::string& option, std::string_view text) {
     int value = 0;
@@ -16,15 +65,15 @@ int ParsePositive(const std::string& option, std::string_view text) {
     return value;
 }
 
-FrameSize ParseSize(const std::string& text) {
+FrameSize ParseSize(const std::string& option, const std::string& text) {
     auto cross = text.find_first_of("xX");
     if (cross == std::string::npos)
-        throw UsageError("--size takes WIDTHxHEIGHT, for example 320x240, not '" + text + "'");
-    FrameSize size{ParsePositive("--size", std::string_view(text).substr(0, cross)),
-                   ParsePositive("--size", std::string_view(text).substr(cross + 1))};
+        throw UsageError(option + " takes WIDTHxHEIGHT, for example 320x240, not '" + text + "'");
+    FrameSize size{ParsePositive(option, std::string_view(text).substr(0, cross)),
+                   ParsePositive(option, std::string_view(text).substr(cross + 1))};
     // Keep the frame and its byte count within the contract's 32-bit fields.
     if (size.width > 16384 || size.height > 16384)
-        throw UsageError("--size " + text + " is larger than 16384x16384");
+        throw UsageError(option + " " + text + " is larger than 16384x16384");
     return size;
 }
 
@@ -34,86 +83,110 @@ std::string CheckFourCC(const std::string& option, const std::string& text) {
     return text;
 }
 
-}  // namespace
+Deinterlace ParseDeinterlace(const std::string& text) {
+    if (text == "auto") return Deinterlace::Auto;
+    if (text == "on") return Deinterlace::On;
+    if (text == "off") return Deinterlace::Off;
+    throw UsageError("--deinterlace takes auto, on or off, not '" + text + "'");
+}
 
-Options ParseOptions(const std::vector<std::string>& args) {
+// The option as the user wrote it, for messages: "--size" of "--size=1",
+// "-f" of "-f".
+std::string Written(const char* arg, int shortOption) {
+    std::string text = arg ? arg : "";
+    if (text.rfind("--", 0) == 0) return text.substr(0, text.find('='));
+    return shortOption > 0 && shortOption < 256 ? std::string("-") + char(shortOption) : text;
+}
+
+// getopt_long keeps its place in globals; these are put back on return.
+class GetoptGlobals {
+public:
+    GetoptGlobals() : optind_(optind), opterr_(opterr), optopt_(optopt), optarg_(optarg) {
+        optind = 0;  // GNU: 0 starts a fresh scan
+        opterr = 0;  // report nothing on standard error
+    }
+    ~GetoptGlobals() {
+        optind = optind_;
+        opterr = opterr_;
+        optopt = optopt_;
+        optarg = optarg_;
+    }
+
+private:
+    int optind_, opterr_, optopt_;
+    char* optarg_;
+};
+
+Options Parse(const std::vector<std::string>& args) {
+    std::vector<std::string> storage;
+    storage.reserve(args.size() + 1);
+    storage.push_back("convhost");
+    storage.insert(storage.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& arg : storage) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    const int argc = int(storage.size());
+
+    GetoptGlobals globals;
     Options options;
-    std::vector<std::string> positional;
-    bool list = false, help = false;
+    bool list = false, help = false, version = false;
     std::optional<std::string> demoDir;
-
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        std::string arg = args[i];
-        std::optional<std::string> inlineValue;
-        if (arg.rfind("--", 0) == 0) {
-            auto equals = arg.find('=');
-            if (equals != std::string::npos) {
-                inlineValue = arg.substr(equals + 1);
-                arg.resize(equals);
+    for (;;) {
+        int index = -1;
+        int c = getopt_long(argc, argv.data(), kShortOptions, kLongOptions, &index);
+        if (c == -1) break;
+        // getopt_long has just passed the option, so the text is behind optind.
+        const char* arg = optind > 0 && optind <= argc ? argv[std::size_t(optind - 1)] : nullptr;
+        std::string name = index >= 0 ? std::string("--") + kLongOptions[index].name : Written(arg, c);
+        std::string value = optarg ? optarg : "";
+        switch (c) {
+            case 'f': options.format = CheckFourCC(name, value); break;
+            case kAudioEncoder: options.audioEncoder = CheckFourCC(name, value); break;
+            case kVideoEncoder: options.videoEncoder = CheckFourCC(name, value); break;
+            case kBitRate: options.bitRate = ParsePositive(name, value); break;
+            case kSize: options.size = ParseSize(name, value); break;
+            case kFit: options.fit = ParseSize(name, value); break;
+            case kAudioTrack: options.audioTrack = ParsePositive(name, value); break;
+            case kVideoTrack: options.videoTrack = ParsePositive(name, value); break;
+            case kDeinterlace: options.deinterlace = ParseDeinterlace(value); break;
+            case kPlugins: options.pluginDir = value; break;
+            case kNoAudio: options.noAudio = true; break;
+            case kNoVideo: options.noVideo = true; break;
+            case kRawChroma: options.rawChroma = true; break;
+            case 'q': options.quiet = true; break;
+            case kVerbose: options.verbose = true; break;
+            case 'y': options.overwrite = true; break;
+            case kList: list = true; break;
+            case kDemo: demoDir = value; break;
+            case 'h': help = true; break;
+            case 'V': version = true; break;
+            case ':': throw UsageError(Written(arg, optopt) + " needs a value");
+            default: {
+                // '?': an unknown option, an ambiguous abbreviation, or a
+                // value given to a long option that takes none.
+                std::string text = arg ? arg : "";
+                if (optopt > 0 && text.rfind("--", 0) == 0 && text.find('=') != std::string::npos)
+                    throw UsageError(Written(arg, optopt) + " takes no value");
+                if (optopt > 0 && optopt < 256 && text.rfind("--", 0) != 0)
+                    throw UsageError(std::string("unknown option '-") + char(optopt) + "'");
+                throw UsageError("unknown or ambiguous option '" + text + "'");
             }
         }
-        auto value = [&]() -> std::string {
-            if (inlineValue) return *inlineValue;
-            if (i + 1 >= args.size()) throw UsageError(arg + " needs a value");
-            return args[++i];
-        };
-        auto noValue = [&] {
-            if (inlineValue) throw UsageError(arg + " takes no value");
-        };
-
-        if (arg == "--") {
-            positional.insert(positional.end(), args.begin() + long(i) + 1, args.end());
-            break;
-        } else if (arg == "-h" || arg == "--help") {
-            noValue();
-            help = true;
-        } else if (arg == "--list") {
-            noValue();
-            list = true;
-        } else if (arg == "--demo") {
-            demoDir = value();
-        } else if (arg == "-f" || arg == "--format") {
-            options.format = CheckFourCC(arg, value());
-        } else if (arg == "--audio-encoder") {
-            options.audioEncoder = CheckFourCC(arg, value());
-        } else if (arg == "--video-encoder") {
-            options.videoEncoder = CheckFourCC(arg, value());
-        } else if (arg == "--bitrate") {
-            options.bitRate = ParsePositive(arg, value());
-        } else if (arg == "--size") {
-            options.size = ParseSize(value());
-        } else if (arg == "--plugins") {
-            options.pluginDir = value();
-        } else if (arg == "--no-audio") {
-            noValue();
-            options.noAudio = true;
-        } else if (arg == "--no-video") {
-            noValue();
-            options.noVideo = true;
-        } else if (arg == "--raw-chroma") {
-            noValue();
-            options.rawChroma = true;
-        } else if (arg == "-q" || arg == "--quiet") {
-            noValue();
-            options.quiet = true;
-        } else if (arg == "-y" || arg == "--overwrite") {
-            noValue();
-            options.overwrite = true;
-        } else if (arg.size() > 1 && arg[0] == '-') {
-            throw UsageError("unknown option '" + arg + "'");
-        } else {
-            positional.push_back(arg);
-        }
     }
+    std::vector<std::string> positional(storage.begin() + std::min(optind, argc), storage.end());
 
     if (help) {
         options.mode = Options::Mode::Help;
         return options;
     }
+    if (version) {
+        options.mode = Options::Mode::Version;
+        return options;
+    }
     if (list && demoDir) throw UsageError("--list and --demo cannot be combined");
+    if (options.size && options.fit) throw UsageError("--size and --fit cannot be combined");
     if (list || demoDir) {
-        if (!positional.empty())
-            throw UsageError("unexpected argument '" + positional.front() + "'");
+        if (!positional.empty()) throw UsageError("unexpected argument '" + positional.front() + "'");
         options.mode = list ? Options::Mode::List : Options::Mode::Demo;
         if (demoDir) options.output = *demoDir;
         return options;
@@ -123,9 +196,21 @@ Options ParseOptions(const std::vector<std::string>& args) {
                                                : "unexpected argument '" + positional[2] + "'");
     if (options.noAudio && options.noVideo)
         throw UsageError("--no-audio and --no-video together leave nothing to convert");
+    if (options.noAudio && options.audioTrack) throw UsageError("--audio-track and --no-audio cannot be combined");
+    if (options.noVideo && options.videoTrack) throw UsageError("--video-track and --no-video cannot be combined");
     options.input = positional[0];
     options.output = positional[1];
     return options;
+}
+
+}  // namespace
+
+ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
+    try {
+        return {Parse(args), {}};
+    } catch (const UsageError& error) {
+        return {std::nullopt, error.what()};
+    }
 }
 
 std::string HelpText() {
@@ -141,28 +226,48 @@ Options:
       --audio-encoder CC  audio encoder from the format's list
       --video-encoder CC  video encoder from the format's list
       --bitrate BPS       audio bit rate for encoders that take one (192000)
-      --size WxH          scale the picture to W x H pixels
+      --size WxH          scale the picture to exactly W x H pixels
+      --fit WxH           scale the picture to fit inside W x H, keeping its
+                          shape; the rest of the frame is black
+      --deinterlace MODE  auto (pictures flagged interlaced), on or off
+      --audio-track N     convert the Nth audio stream (from 1) instead of
+                          the default one
+      --video-track N     the same for the video
       --no-audio          write no audio stream
       --no-video          write no video stream
       --raw-chroma        hand the picture's own chroma planes to the plugin
                           instead of planes prepared for its RGB565 layout
-      --plugins DIR       load the plugins from DIR
+      --plugins DIR       look for the plugins in DIR first
   -y, --overwrite         replace an existing output file
-  -q, --quiet             no progress line
+  -q, --quiet             no progress line and no summary
+      --verbose           show the plugins' log lines on standard error too
       --list              list the plugins, their formats and encoders
       --demo OUTDIR       write demo.avi, demo.ac3 and demo.vob from built-in
                           colour bars and a 1 kHz tone
+  -V, --version           the version of convhost and its FFmpeg libraries
   -h, --help              this text
+
+Plugins are looked for in --plugins DIR, then in each folder of
+QUELLORY_PLUGIN_PATH (separated by ':'), then beside the program in its
+build tree, then in the installed plugin folder. Their log lines go to
+TRACEKIT_LOG, by default $XDG_STATE_HOME/quellory/tracekit.log.
 
 Examples:
   convhost holiday.mp4 holiday.avi               AVI for a portable player
-  convhost --size 320x240 clip.mkv clip.avi      scaled to 320x240
+  convhost --fit 320x240 phone.mp4 phone.avi     fitted to a 320x240 screen
+  convhost --size 320x240 clip.mkv clip.avi      scaled to exactly 320x240
   convhost --bitrate 384000 film.mkv film.ac3    the sound track as AC-3
+  convhost --audio-track 2 film.mkv film.ac3     the second sound track
   convhost -f COPY movie.vob backup.bin          a byte-identical copy
   convhost --demo out/                           three demo files, no input
 
-Exit status: 0 on success, 1 when the conversion failed, 2 on a usage error.
+Exit status: 0 on success, 1 when the conversion failed, 2 on a usage error,
+130 after Ctrl-C, 143 after SIGTERM.
 )";
+}
+
+std::string VersionText() {
+    return std::string("convhost (Quellory Suite) ") + QUELLORY_VERSION + "\n";
 }
 
 }  // namespace quellory::convhost

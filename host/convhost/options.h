@@ -11,33 +11,56 @@ namespace quellory::convhost {
 struct FrameSize {
     int width = 0;
     int height = 0;
+    bool operator==(const FrameSize&) const = default;
 };
 
+enum class Deinterlace { Auto, On, Off };
+
 struct Options {
-    enum class Mode { Convert, List, Demo, Help };
+    enum class Mode { Convert, List, Demo, Help, Version };
     Mode mode = Mode::Convert;
 
     std::filesystem::path input;
     std::filesystem::path output;      // the output file, or the folder for --demo
-    std::filesystem::path pluginDir;   // empty: the default folder
+    std::filesystem::path pluginDir;   // --plugins: searched before the others
 
     std::optional<std::string> format;        // -f: a file format's FourCC
     std::optional<std::string> audioEncoder;  // FourCC from the format's audio list
     std::optional<std::string> videoEncoder;  // FourCC from the format's video list
-    std::optional<FrameSize> size;            // --size WxH
-    int bitRate = 192000;
+    std::optional<FrameSize> size;            // --size WxH: exactly this size
+    std::optional<FrameSize> fit;             // --fit WxH: inside this box, the rest black
+    std::optional<int> bitRate;               // --bitrate; kDefaultBitRate when not given
+    std::optional<int> audioTrack;            // --audio-track N, counted from 1
+    std::optional<int> videoTrack;            // --video-track N, counted from 1
+    std::optional<Deinterlace> deinterlace;   // --deinterlace; Auto when not given
 
     bool noAudio = false;
     bool noVideo = false;
     bool rawChroma = false;
     bool quiet = false;
+    bool verbose = false;
     bool overwrite = false;
+
+    static constexpr int kDefaultBitRate = 192000;
+    int BitRate() const { return bitRate.value_or(kDefaultBitRate); }
 };
 
-// Parses argv[1..]. Throws UsageError with a message that names the option.
-Options ParseOptions(const std::vector<std::string>& args);
+// Either the options or the message of a usage error.
+struct ParsedCommandLine {
+    std::optional<Options> options;
+    std::string usageError;  // set when options is empty
+};
 
-// The --help text, with examples.
+// Parses argv[1..] with getopt_long's rules (combined short options such as
+// -qy, --option=value, unambiguous abbreviations of long options, "--").
+// Has no side effect: it prints nothing, never exits and leaves getopt's
+// globals as it found them.
+ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args);
+
+// The --help text, with examples; it ends with a newline.
 std::string HelpText();
+
+// "convhost (Quellory Suite) 0.1.0" and the FFmpeg libraries it runs on.
+std::string VersionText();
 
 }  // namespace quellory::convhost

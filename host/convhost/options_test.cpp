@@ -1,44 +1,65 @@
 #include "options.h"
 
+#include <getopt.h>
 #include <gtest/gtest.h>
-
-#include "errors.h"
 
 namespace quellory::convhost {
 namespace {
 
-TEST(ParseOptions, ConversionWithEveryOption) {
-    Options o = ParseOptions({"-f", "ZAVI", "--size=320x240", "--bitrate", "384000", "--audio-encoder", "APCM",
-                              "--video-encoder=565", "--no-audio", "--raw-chroma", "-q", "-y", "--plugins", "p",
-                              "in.mkv", "out.avi"});
+Options Parsed(const std::vector<std::string>& args) {
+    ParsedCommandLine parsed = ParseCommandLine(args);
+    EXPECT_TRUE(parsed.options) << parsed.usageError;
+    return parsed.options.value_or(Options{});
+}
+
+TEST(ParseCommandLine, ConversionWithEveryOption) {
+    Options o = Parsed({"-f", "ZAVI", "--size=320x240", "--bitrate", "384000", "--audio-encoder", "APCM",
+                        "--video-encoder=565", "--no-audio", "--raw-chroma", "-qy", "--plugins", "p", "--deinterlace=off",
+                        "--video-track", "2", "--verbose", "in.mkv", "out.avi"});
     EXPECT_EQ(o.mode, Options::Mode::Convert);
     EXPECT_EQ(o.input, "in.mkv");
     EXPECT_EQ(o.output, "out.avi");
     EXPECT_EQ(o.format, "ZAVI");
-    ASSERT_TRUE(o.size);
-    EXPECT_EQ(o.size->width, 320);
-    EXPECT_EQ(o.size->height, 240);
+    EXPECT_EQ(o.size, (FrameSize{320, 240}));
     EXPECT_EQ(o.bitRate, 384000);
     EXPECT_EQ(o.audioEncoder, "APCM");
     EXPECT_EQ(o.videoEncoder, "565");
-    EXPECT_TRUE(o.noAudio && o.rawChroma && o.quiet && o.overwrite && !o.noVideo);
+    EXPECT_EQ(o.deinterlace, Deinterlace::Off);
+    EXPECT_EQ(o.videoTrack, 2);
+    EXPECT_TRUE(o.noAudio && o.rawChroma && o.quiet && o.overwrite && o.verbose && !o.noVideo);
     EXPECT_EQ(o.pluginDir, "p");
 }
 
-TEST(ParseOptions, ModesAndDefaults) {
-    EXPECT_EQ(ParseOptions({"--list"}).mode, Options::Mode::List);
-    EXPECT_EQ(ParseOptions({"--help", "x"}).mode, Options::Mode::Help);
-    Options demo = ParseOptions({"--demo", "out/"});
+TEST(ParseCommandLine, ModesDefaultsAndConventions) {
+    EXPECT_EQ(Parsed({"--list"}).mode, Options::Mode::List);
+    EXPECT_EQ(Parsed({"--help", "x"}).mode, Options::Mode::Help);
+    EXPECT_EQ(Parsed({"-V"}).mode, Options::Mode::Version);
+    Options demo = Parsed({"--demo", "out/"});
     EXPECT_EQ(demo.mode, Options::Mode::Demo);
     EXPECT_EQ(demo.output, "out/");
-    Options plain = ParseOptions({"a.mp4", "b.ac3"});
-    EXPECT_EQ(plain.bitRate, 192000);
-    EXPECT_FALSE(plain.format || plain.size || plain.overwrite);
-    // A name that begins with a dash, after "--".
-    EXPECT_EQ(ParseOptions({"--", "-in.mp4", "b.ac3"}).input, "-in.mp4");
+    Options plain = Parsed({"a.mp4", "b.ac3"});
+    EXPECT_EQ(plain.BitRate(), Options::kDefaultBitRate);
+    EXPECT_FALSE(plain.format || plain.size || plain.fit || plain.bitRate || plain.deinterlace || plain.overwrite);
+    // Options after the files, abbreviations, and a name that begins with
+    // a dash after "--".
+    Options late = Parsed({"a.mp4", "b.avi", "--fit", "320x240", "--over", "--audio-tr=2"});
+    EXPECT_EQ(late.fit, (FrameSize{320, 240}));
+    EXPECT_TRUE(late.overwrite);
+    EXPECT_EQ(late.audioTrack, 2);
+    EXPECT_EQ(Parsed({"--", "-in.mp4", "b.ac3"}).input, "-in.mp4");
 }
 
-TEST(ParseOptions, UsageErrorsNameTheProblem) {
+TEST(ParseCommandLine, LeavesGetoptAsItWas) {
+    optind = 5;
+    opterr = 1;
+    ParseCommandLine({"--frobnicate"});
+    ParseCommandLine({"-qy", "a", "b"});
+    EXPECT_EQ(optind, 5);
+    EXPECT_EQ(opterr, 1);
+    optind = 1;
+}
+
+TEST(ParseCommandLine, UsageErrorsNameTheProblem) {
     struct Case {
         std::vector<std::string> args;
         const char* message;
@@ -47,29 +68,38 @@ TEST(ParseOptions, UsageErrorsNameTheProblem) {
         {{}, "an input and an output file are needed"},
         {{"a.mp4"}, "an input and an output file are needed"},
         {{"a", "b", "c"}, "unexpected argument 'c'"},
-        {{"--frobnicate", "a", "b"}, "unknown option '--frobnicate'"},
+        {{"--frobnicate", "a", "b"}, "unknown or ambiguous option '--frobnicate'"},
+        {{"--no-", "a", "b"}, "unknown or ambiguous option '--no-'"},
+        {{"-x", "a", "b"}, "unknown option '-x'"},
         {{"a", "b", "--size", "320"}, "--size takes WIDTHxHEIGHT"},
-        {{"a", "b", "--size", "0x240"}, "--size takes a positive whole number"},
+        {{"a", "b", "--fit=0x240"}, "--fit takes a positive whole number"},
         {{"a", "b", "--size", "99999x2"}, "larger than 16384x16384"},
+        {{"a", "b", "--size", "2x2", "--fit", "3x3"}, "--size and --fit cannot be combined"},
         {{"a", "b", "--bitrate", "-5"}, "--bitrate takes a positive whole number"},
         {{"a", "b", "--bitrate", "12k"}, "--bitrate takes a positive whole number"},
+        {{"a", "b", "--audio-track", "0"}, "--audio-track takes a positive whole number"},
+        {{"a", "b", "--deinterlace", "yes"}, "--deinterlace takes auto, on or off"},
         {{"a", "b", "-f"}, "-f needs a value"},
+        {{"a", "b", "--size"}, "--size needs a value"},
         {{"a", "b", "-f", "TOOLONG"}, "one to four characters"},
-        {{"a", "b", "-q=1"}, "unknown option '-q=1'"},
         {{"a", "b", "--quiet=1"}, "--quiet takes no value"},
         {{"a", "b", "--no-audio", "--no-video"}, "leave nothing to convert"},
+        {{"a", "b", "--no-audio", "--audio-track", "1"}, "--audio-track and --no-audio"},
         {{"--list", "--demo", "d"}, "cannot be combined"},
         {{"--demo", "d", "extra"}, "unexpected argument 'extra'"},
     };
     for (const Case& c : cases) {
-        try {
-            ParseOptions(c.args);
-            ADD_FAILURE() << "accepted: " << testing::PrintToString(c.args);
-        } catch (const UsageError& error) {
-            EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos)
-                << error.what() << " for " << testing::PrintToString(c.args);
-        }
+        ParsedCommandLine parsed = ParseCommandLine(c.args);
+        EXPECT_FALSE(parsed.options) << "accepted: " << testing::PrintToString(c.args);
+        EXPECT_NE(parsed.usageError.find(c.message), std::string::npos)
+            << parsed.usageError << " for " << testing::PrintToString(c.args);
     }
+}
+
+TEST(HelpText, EndsWithANewline) {
+    std::string help = HelpText();
+    ASSERT_FALSE(help.empty());
+    EXPECT_EQ(help.back(), '\n');
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <ostream>
 #include <system_error>
 #include <unistd.h>
@@ -13,9 +14,14 @@ namespace fs = std::filesystem;
 namespace quellory::convhost {
 namespace {
 
-// Set by CMake: the plugin folder relative to the installed executable.
+// Set by CMake: the plugin folder relative to the installed executable,
+// and the build tree's program and plugin folders.
 #ifndef QUELLORY_RELATIVE_PLUGIN_DIR
-#define QUELLORY_RELATIVE_PLUGIN_DIR "../lib/quellory/plugins"
+#error "QUELLORY_RELATIVE_PLUGIN_DIR must name the installed plugin folder relative to the program's"
+#endif
+#ifndef QUELLORY_BUILD_BIN_DIR
+#define QUELLORY_BUILD_BIN_DIR ""
+#define QUELLORY_BUILD_PLUGIN_DIR ""
 #endif
 
 std::string Lower(std::string_view text) {
@@ -38,13 +44,31 @@ const char* MediaTypeText(int32_t type) {
 
 }  // namespace
 
-fs::path DefaultPluginDir() {
+std::vector<fs::path> PluginSearchPath(const fs::path& first, const char* searchPath, const fs::path& executable) {
+    std::vector<fs::path> dirs;
+    if (!first.empty()) dirs.push_back(first);
+    for (std::string_view rest = searchPath ? searchPath : ""; !rest.empty();) {
+        auto colon = rest.find(':');
+        std::string_view entry = rest.substr(0, colon);
+        // An empty entry ("a::b", a leading ':') names no folder, not the
+        // current one: a plugin is code, and the current folder is anyone's.
+        if (!entry.empty()) dirs.emplace_back(entry);
+        rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
+    }
+    if (!executable.empty()) {
+        std::error_code error;
+        fs::path buildBin = QUELLORY_BUILD_BIN_DIR;
+        if (!buildBin.empty() && fs::equivalent(executable.parent_path(), buildBin, error))
+            dirs.emplace_back(QUELLORY_BUILD_PLUGIN_DIR);
+        dirs.push_back((executable.parent_path() / QUELLORY_RELATIVE_PLUGIN_DIR).lexically_normal());
+    }
+    return dirs;
+}
+
+std::vector<fs::path> DefaultPluginSearchPath(const fs::path& first) {
     std::error_code error;
     fs::path exe = fs::read_symlink("/proc/self/exe", error);
-    if (error) return fs::path("plugins");
-    fs::path beside = exe.parent_path() / ".." / "plugins";
-    if (fs::is_directory(beside, error)) return beside.lexically_normal();
-    return (exe.parent_path() / QUELLORY_RELATIVE_PLUGIN_DIR).lexically_normal();
+    return PluginSearchPath(first, std::getenv("QUELLORY_PLUGIN_PATH"), error ? fs::path() : exe);
 }
 
 std::string PluginName(const host::PluginLibrary& plugin) {
@@ -57,25 +81,38 @@ FourCC FourCCFromText(std::string_view text) {
     return FourCC(padded);
 }
 
-PluginCatalog PluginCatalog::Discover(const fs::path& dir) {
+PluginCatalog PluginCatalog::Discover(const std::vector<fs::path>& dirs, const fs::path& required) {
     PluginCatalog catalog;
-    catalog.dir_ = dir;
-    std::error_code error;
-    std::vector<fs::path> files;
-    for (fs::directory_iterator it(dir, error), end; !error && it != end; it.increment(error)) {
-        if (it->path().extension() == ".so" && it->is_regular_file(error)) files.push_back(it->path());
-    }
-    if (error)
-        throw ConversionError("cannot read the plugins folder '" + dir.string() + "': " + error.message());
-    std::sort(files.begin(), files.end());
-    for (const fs::path& file : files) {
-        try {
-            catalog.plugins_.push_back(host::PluginLibrary::Open(file));
-        } catch (const host::PluginError& failure) {
-            catalog.failures_.push_back({file.filename().string(), failure.what()});
+    catalog.dirs_ = dirs;
+    std::vector<std::string> loaded;
+    for (const fs::path& dir : dirs) {
+        std::error_code error;
+        if (dir != required && !fs::is_directory(dir, error)) continue;
+        std::vector<fs::path> files;
+        for (fs::directory_iterator it(dir, error), end; !error && it != end; it.increment(error)) {
+            if (it->path().extension() == ".so" && it->is_regular_file(error)) files.push_back(it->path());
+        }
+        if (error)
+            throw ConversionError("cannot read the plugins folder '" + dir.string() + "': " + error.message());
+        std::sort(files.begin(), files.end());
+        for (const fs::path& file : files) {
+            std::string name = file.filename().string();
+            if (std::find(loaded.begin(), loaded.end(), name) != loaded.end()) continue;
+            loaded.push_back(name);
+            try {
+                catalog.plugins_.push_back(host::PluginLibrary::Open(file));
+            } catch (const host::PluginError& failure) {
+                catalog.failures_.push_back({name, failure.what()});
+            }
         }
     }
     return catalog;
+}
+
+std::string PluginCatalog::DirsText() const {
+    std::string text;
+    for (const fs::path& dir : dirs_) text += (text.empty() ? "" : "', '") + dir.string();
+    return text;
 }
 
 FormatChoice PluginCatalog::FormatByCode(std::string_view code) const {
@@ -89,7 +126,7 @@ FormatChoice PluginCatalog::FormatByCode(std::string_view code) const {
         }
     }
     if (caseless.size() == 1) return caseless.front();
-    std::string text = "no plugin in '" + dir_.string() + "' offers the file format '" +
+    std::string text = "no plugin in '" + DirsText() + "' offers the file format '" +
                        std::string(code) + "'";
     if (caseless.size() > 1) {
         text = "the file format '" + std::string(code) + "' is ambiguous:";
@@ -109,7 +146,7 @@ FormatChoice PluginCatalog::FormatByExtension(const fs::path& output) const {
             if (Lower(host::FieldText(format.extension)) == extension) matches.push_back({&plugin, &format});
     if (matches.size() == 1) return matches.front();
     if (matches.empty())
-        throw UsageError("no plugin in '" + dir_.string() + "' writes '" + extension +
+        throw UsageError("no plugin in '" + DirsText() + "' writes '" + extension +
                          "' files; name a file format with -f (see convhost --list)");
     std::string text = "several file formats write '" + extension + "':";
     for (const auto& choice : matches) text += " " + Describe(choice);
@@ -117,7 +154,7 @@ FormatChoice PluginCatalog::FormatByExtension(const fs::path& output) const {
 }
 
 void PrintCatalog(std::ostream& out, const PluginCatalog& catalog) {
-    out << "Plugins in " << catalog.dir().string() << ":\n";
+    out << "Plugins in '" << catalog.DirsText() << "':\n";
     if (catalog.plugins().empty()) out << "  (none)\n";
     for (const auto& plugin : catalog.plugins()) {
         out << "\n" << PluginName(plugin) << "  (" << plugin.path().filename().string() << ")\n";

@@ -1,4 +1,5 @@
-// Finds the output plugins in a folder and picks a file format from them.
+// Finds the output plugins along a search path and picks a file format
+// from them.
 #pragma once
 
 #include <filesystem>
@@ -11,9 +12,16 @@
 
 namespace quellory::convhost {
 
-// The plugins folder next to the executable: ../plugins in the build tree,
-// the installed plugin folder otherwise.
-std::filesystem::path DefaultPluginDir();
+// Where the plugins are looked for, in order: `first` (--plugins) when
+// given, each folder of QUELLORY_PLUGIN_PATH (`searchPath`, a list
+// separated by ':'), the build tree's plugin folder when `executable` runs
+// from that tree, and the installed plugin folder relative to it.
+std::vector<std::filesystem::path> PluginSearchPath(const std::filesystem::path& first, const char* searchPath,
+                                                    const std::filesystem::path& executable);
+
+// The search path of this process: its --plugins folder, its environment
+// and its own executable.
+std::vector<std::filesystem::path> DefaultPluginSearchPath(const std::filesystem::path& first);
 
 // A plugin's name for messages: its file name without ".so".
 std::string PluginName(const host::PluginLibrary& plugin);
@@ -30,12 +38,17 @@ struct FormatChoice {
 
 class PluginCatalog {
 public:
-    // Loads every *.so in the folder, in name order. A library that fails to
-    // load is recorded in failures() and skipped. Throws ConversionError when
-    // the folder cannot be read.
-    static PluginCatalog Discover(const std::filesystem::path& dir);
+    // Loads every *.so in the folders, each folder in name order; a file
+    // name already loaded from an earlier folder is passed over. A library
+    // that fails to load is recorded in failures() and skipped. A folder
+    // that does not exist is skipped, unless it is `required` (--plugins):
+    // then, as for a folder that cannot be read, ConversionError.
+    static PluginCatalog Discover(const std::vector<std::filesystem::path>& dirs,
+                                  const std::filesystem::path& required = {});
 
-    const std::filesystem::path& dir() const { return dir_; }
+    // The folders searched, for messages: "a', 'b" quoted by the caller.
+    std::string DirsText() const;
+    const std::vector<std::filesystem::path>& dirs() const { return dirs_; }
     const std::vector<host::PluginLibrary>& plugins() const { return plugins_; }
     const std::vector<LoadFailure>& failures() const { return failures_; }
 
@@ -46,7 +59,7 @@ public:
     FormatChoice FormatByExtension(const std::filesystem::path& output) const;
 
 private:
-    std::filesystem::path dir_;
+    std::vector<std::filesystem::path> dirs_;
     std::vector<host::PluginLibrary> plugins_;
     std::vector<LoadFailure> failures_;
 };

@@ -1,6 +1,9 @@
 #include "plugin_output.h"
 
+#include <cerrno>
 #include <climits>
+#include <cstring>
+#include <sys/statvfs.h>
 
 #include "errors.h"
 #include "plugin_library.h"
@@ -21,6 +24,18 @@ std::size_t OutputCapacity(std::size_t inputBytes) {
 }
 
 }  // namespace
+
+std::string WriteFailureReason(int error, const std::filesystem::path& output) {
+    if (error == ENOSPC || error == EDQUOT) return "no space left on device";
+    if (error == EFBIG) return "the file has reached the largest size allowed (ulimit -f or the file system's limit)";
+    // The write slots return only a count and a plugin may not leave errno
+    // as the failed write set it: the file system itself says whether it is full.
+    std::filesystem::path folder = output.parent_path().empty() ? "." : output.parent_path();
+    struct statvfs space {};
+    if (statvfs(folder.c_str(), &space) == 0 && space.f_bavail == 0) return "no space left on device";
+    if (error != 0 && error != EINTR && error != EAGAIN) return std::strerror(error);
+    return {};
+}
 
 PluginOutputFile::PluginOutputFile(std::string pluginName, const FileFormatDescriptor& format,
                                    const std::filesystem::path& path, const MediaParams& params)
@@ -57,10 +72,14 @@ void PluginOutputFile::Write(WriteSlot slot, const char* slotName, std::span<con
         throw ConversionError("a block of " + std::to_string(bytes.size()) + " bytes for " + slotName +
                               " does not fit the plugin contract");
     int32_t count = int32_t(bytes.size());
+    errno = 0;
     int32_t stored = slot(handle_, bytes.data(), count, 0);
-    if (stored != count)
+    if (stored != count) {
+        std::string reason = WriteFailureReason(errno, path_);
         throw ConversionError("plugin " + pluginName_ + ": " + slotName + " stored " + std::to_string(stored) +
-                              " of " + std::to_string(count) + " bytes in '" + path_.string() + "'");
+                              " of " + std::to_string(count) + " bytes in '" + path_.string() + "'" +
+                              (reason.empty() ? "" : ": " + reason));
+    }
 }
 
 PluginEncoderStream::PluginEncoderStream(std::string pluginName, const EncoderDescriptor& encoder,

@@ -12,6 +12,11 @@
 
 namespace quellory::convhost {
 
+// Why a write into `output` stored less than it was given: "no space left
+// on device" when errno or the file system says so, the size limit, else
+// errno's text; empty when nothing tells.
+std::string WriteFailureReason(int error, const std::filesystem::path& output);
+
 // A file created through a format's Create slot. Every write must be taken
 // whole; anything else throws ConversionError naming the plugin and slot.
 class PluginOutputFile {

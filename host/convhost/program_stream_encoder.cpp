@@ -188,8 +188,9 @@ private:
 
 void EncodeProgramStream(FrameSource& source, const ByteWriter& write) {
     ProgramStreamSink sink(source.Info(), write);
-    source.Run(sink, true, true);
+    std::string damage = source.Run(sink, true, true);
     sink.Finish();
+    if (!damage.empty()) throw ConversionError(damage);
 }
 
 }  // namespace quellory::convhost

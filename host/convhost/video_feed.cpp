@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "errors.h"
+#include "picture_geometry.h"
 
 extern "C" {
 #include <libavutil/imgutils.h>
@@ -16,6 +17,8 @@ namespace {
 // Bicubic, as ffmpeg scales by default. SWS_ACCURATE_RND is left out: with
 // it the RGB round trip lost about 11 dB on colour bars, and it is slower.
 constexpr int kScaleFlags = SWS_BICUBIC;
+// The time base of the chain's input: microseconds.
+constexpr AVRational kTimeBase{1, 1000000};
 
 FramePtr AllocPicture(AVPixelFormat format, int width, int height) {
     FramePtr frame = AllocFrame();
@@ -26,39 +29,7 @@ FramePtr AllocPicture(AVPixelFormat format, int width, int height) {
     return frame;
 }
 
-bool FullRange(const AVFrame& picture) {
-    if (picture.color_range == AVCOL_RANGE_JPEG) return true;
-    switch (picture.format) {
-        case AV_PIX_FMT_YUVJ420P: case AV_PIX_FMT_YUVJ422P: case AV_PIX_FMT_YUVJ444P: return true;
-        default: return false;
-    }
-}
-
-// The picture's own matrix; unknown pictures are taken as BT.601, as
-// players take standard-definition video.
-int SourceColorspace(const AVFrame& picture) {
-    switch (picture.colorspace) {
-        case AVCOL_SPC_BT709: return SWS_CS_ITU709;
-        case AVCOL_SPC_FCC: return SWS_CS_FCC;
-        case AVCOL_SPC_SMPTE240M: return SWS_CS_SMPTE240M;
-        case AVCOL_SPC_BT2020_NCL: case AVCOL_SPC_BT2020_CL: return SWS_CS_BT2020;
-        default: return SWS_CS_ITU601;
-    }
-}
-
-SwsPtr MakeScaler(const AVFrame& source, AVPixelFormat target, int width, int height) {
-    SwsPtr scaler(sws_getContext(source.width, source.height, AVPixelFormat(source.format), width, height,
-                                 target, kScaleFlags, nullptr, nullptr, nullptr));
-    if (!scaler)
-        throw ConversionError(std::string("cannot convert pictures of ") +
-                              (av_get_pix_fmt_name(AVPixelFormat(source.format)) ?: "unknown format"));
-    return scaler;
-}
-
-void SetColour(SwsContext* scaler, int sourceSpace, bool sourceFull, int targetSpace, bool targetFull) {
-    sws_setColorspaceDetails(scaler, sws_getCoefficients(sourceSpace), sourceFull,
-                             sws_getCoefficients(targetSpace), targetFull, 0, 1 << 16, 1 << 16);
-}
+std::string Rational(AVRational q) { return std::to_string(q.num) + "/" + std::to_string(q.den); }
 
 }  // namespace
 
@@ -66,56 +37,43 @@ PictureConverter::PictureConverter(int width, int height, ChromaMode mode)
     : width_(width), height_(height), mode_(mode) {
     int chroma = ((width + 1) / 2) * ((height + 1) / 2);
     packed_.resize(std::size_t(width) * height + 2 * std::size_t(chroma));
-    if (mode_ == ChromaMode::Raw) {
-        yuv_ = AllocPicture(AV_PIX_FMT_YUV420P, width, height);
-    } else {
+    if (mode_ == ChromaMode::SwapForRgb565) {
         // libswscale's RGB to 4:2:0 conversion mixes the last chroma column
         // of an odd width with grey: an odd width is converted one column
         // wider, that column a copy of the last, and cut back when packed.
         int even = width + (width & 1);
         yuv_ = AllocPicture(AV_PIX_FMT_YUV420P, even, height);
-        rgb_ = AllocPicture(AV_PIX_FMT_RGB24, even, height);
+        if (even != width) rgb_ = AllocPicture(AV_PIX_FMT_RGB24, even, height);
+        // The same bytes read as BGR: red and blue exchange places.
+        toYuv_.reset(sws_getContext(even, height, AV_PIX_FMT_BGR24, even, height, AV_PIX_FMT_YUV420P, kScaleFlags,
+                                    nullptr, nullptr, nullptr));
+        if (!toYuv_) throw ConversionError("cannot convert pictures to YUV 4:2:0");
+        sws_setColorspaceDetails(toYuv_.get(), sws_getCoefficients(SWS_CS_ITU601), 1,
+                                 sws_getCoefficients(SWS_CS_ITU601), 0, 0, 1 << 16, 1 << 16);
     }
 }
 
 std::span<const uint8_t> PictureConverter::Convert(const AVFrame& picture) {
-    // One context serves every picture of a stream; a change of size or
-    // format mid-stream gets a fresh one.
-    bool full = FullRange(picture);
-    int space = SourceColorspace(picture);
+    if (picture.width != width_ || picture.height != height_)
+        throw ConversionError("the filters gave a picture of " + std::to_string(picture.width) + "x" +
+                              std::to_string(picture.height) + " instead of " + std::to_string(width_) + "x" +
+                              std::to_string(height_));
     if (mode_ == ChromaMode::Raw) {
-        toTarget_.reset(sws_getCachedContext(toTarget_.release(), picture.width, picture.height,
-                                             AVPixelFormat(picture.format), width_, height_, AV_PIX_FMT_YUV420P,
-                                             kScaleFlags, nullptr, nullptr, nullptr));
-        if (!toTarget_) toTarget_ = MakeScaler(picture, AV_PIX_FMT_YUV420P, width_, height_);
-        sws_scale(toTarget_.get(), picture.data, picture.linesize, 0, picture.height, yuv_->data, yuv_->linesize);
-    } else {
-        toTarget_.reset(sws_getCachedContext(toTarget_.release(), picture.width, picture.height,
-                                             AVPixelFormat(picture.format), width_, height_, AV_PIX_FMT_RGB24,
-                                             kScaleFlags, nullptr, nullptr, nullptr));
-        if (!toTarget_) toTarget_ = MakeScaler(picture, AV_PIX_FMT_RGB24, width_, height_);
-        // Setting the matrix rebuilds the scaler's tables: only on a change.
-        ColourKey key{picture.width, picture.height, picture.format, space, full};
-        if (!(key == colourKey_)) {
-            SetColour(toTarget_.get(), space, full, SWS_CS_ITU601, true);
-            colourKey_ = key;
-        }
-        sws_scale(toTarget_.get(), picture.data, picture.linesize, 0, picture.height, rgb_->data, rgb_->linesize);
-        const int even = rgb_->width;
-        if (even != width_)
-            for (int row = 0; row < height_; ++row) {
-                uint8_t* last = rgb_->data[0] + std::ptrdiff_t(row) * rgb_->linesize[0] + 3 * (width_ - 1);
-                std::memcpy(last + 3, last, 3);
-            }
-        if (!toYuv_) {
-            // The same bytes read as BGR: red and blue exchange places.
-            toYuv_.reset(sws_getContext(even, height_, AV_PIX_FMT_BGR24, even, height_, AV_PIX_FMT_YUV420P,
-                                        kScaleFlags, nullptr, nullptr, nullptr));
-            if (!toYuv_) throw ConversionError("cannot convert pictures to YUV 4:2:0");
-            SetColour(toYuv_.get(), SWS_CS_ITU601, true, SWS_CS_ITU601, false);
-        }
-        sws_scale(toYuv_.get(), rgb_->data, rgb_->linesize, 0, height_, yuv_->data, yuv_->linesize);
+        Pack(picture);
+        return packed_;
     }
+    const uint8_t* const* rgb = picture.data;
+    const int* lines = picture.linesize;
+    if (rgb_) {
+        for (int row = 0; row < height_; ++row) {
+            uint8_t* to = rgb_->data[0] + std::ptrdiff_t(row) * rgb_->linesize[0];
+            std::memcpy(to, picture.data[0] + std::ptrdiff_t(row) * picture.linesize[0], 3 * std::size_t(width_));
+            std::memcpy(to + 3 * width_, to + 3 * (width_ - 1), 3);
+        }
+        rgb = rgb_->data;
+        lines = rgb_->linesize;
+    }
+    sws_scale(toYuv_.get(), rgb, lines, 0, height_, yuv_->data, yuv_->linesize);
     Pack(*yuv_);
     return packed_;
 }
@@ -125,40 +83,116 @@ void PictureConverter::Pack(const AVFrame& yuv) {
     for (int plane = 0; plane < 3; ++plane) {
         int w = plane == 0 ? width_ : (width_ + 1) / 2;
         int h = plane == 0 ? height_ : (height_ + 1) / 2;
-        for (int row = 0; row < h; ++row, out += w) std::memcpy(out, yuv.data[plane] + row * yuv.linesize[plane], w);
+        for (int row = 0; row < h; ++row, out += w)
+            std::memcpy(out, yuv.data[plane] + std::ptrdiff_t(row) * yuv.linesize[plane], w);
     }
 }
 
-VideoFeed::VideoFeed(int width, int height, double frameRate, ChromaMode mode, Writer writer)
-    : converter_(width, height, mode), frameRate_(frameRate), writer_(std::move(writer)), held_(AllocFrame()) {}
+std::string VideoFilters(const PicturePlan& plan, double startSeconds) {
+    std::string chain;
+    auto add = [&chain](const std::string& filter) {
+        if (filter.empty()) return;
+        if (!chain.empty()) chain += ',';
+        chain += filter;
+    };
+    // Fields are woven back into frames before any picture is dropped.
+    if (plan.deinterlace != Deinterlace::Off)
+        add(std::string("bwdif=mode=send_frame:parity=auto:deint=") +
+            (plan.deinterlace == Deinterlace::On ? "all" : "interlaced"));
+    // Dropping first spares the later filters the pictures that go.
+    char start[32];
+    std::snprintf(start, sizeof start, "%.6f", startSeconds);
+    add("fps=fps=" + Rational(av_d2q(plan.frameRate, 1 << 20)) + ":start_time=" + start);
+    add(RotationFilters(plan.rotation));
+    bool swap = plan.chroma == ChromaMode::SwapForRgb565;
+    // The picture's own matrix and range come with each frame; the plugin's
+    // formula is BT.601 limited range.
+    add("scale=w=" + std::to_string(plan.picture.width) + ":h=" + std::to_string(plan.picture.height) +
+        ":flags=bicubic" + (swap ? ":out_range=pc" : ":out_color_matrix=bt601:out_range=tv"));
+    add(swap ? "format=rgb24" : "format=yuv420p");
+    if (!(plan.picture == plan.frame))
+        add("pad=w=" + std::to_string(plan.frame.width) + ":h=" + std::to_string(plan.frame.height) +
+            ":x=" + std::to_string((plan.frame.width - plan.picture.width) / 2) +
+            ":y=" + std::to_string((plan.frame.height - plan.picture.height) / 2) + ":color=black");
+    return chain;
+}
+
+VideoFeed::VideoFeed(const PicturePlan& plan, Writer writer)
+    : plan_(plan), converter_(plan.frame.width, plan.frame.height, plan.chroma), writer_(std::move(writer)),
+      held_(AllocFrame()) {}
+
+VideoFeed::~VideoFeed() = default;
+
+void VideoFeed::Build(const Source& source) {
+    char args[256];
+    AVRational aspect = source.aspect.num > 0 && source.aspect.den > 0 ? source.aspect : AVRational{1, 1};
+    std::snprintf(args, sizeof args, "video_size=%dx%d:pix_fmt=%d:time_base=%d/%d:pixel_aspect=%d/%d", source.width,
+                  source.height, source.format, kTimeBase.num, kTimeBase.den, aspect.num, aspect.den);
+    // A new chain (after a change of size or format) goes on where the
+    // frames written so far end.
+    graph_ = std::make_unique<FilterGraph>(AVMEDIA_TYPE_VIDEO, args,
+                                           VideoFilters(plan_, double(written_ + holding_) / plan_.frameRate));
+    source_ = source;
+}
 
 void VideoFeed::Push(const AVFrame& picture, double seconds, double duration) {
-    // Each picture belongs to the output slot nearest its time; a later
-    // picture for the same slot replaces it (drop), a slot without a
-    // picture of its own shows the one before (repeat).
-    int64_t slot = std::max<int64_t>(0, std::llround(seconds * frameRate_));
-    if (holding_) EmitHeldUntil(slot);
-    av_frame_unref(held_.get());
-    if (av_frame_ref(held_.get(), &picture) < 0) throw std::bad_alloc();
-    holding_ = true;
-    heldConverted_ = false;
+    Source source{picture.width, picture.height, picture.format, picture.sample_aspect_ratio};
+    if (graph_ && !(source == source_)) {
+        Close(seconds);
+        if (holding_) Write(*held_);
+        av_frame_unref(held_.get());
+        holding_ = false;
+    }
+    if (!graph_) Build(source);
+    AVFrame* frame = pushed_.get();
+    if (av_frame_ref(frame, &picture) < 0) throw std::bad_alloc();
+    frame->pts = std::llround(seconds / av_q2d(kTimeBase));
+    frame->pkt_duration = std::llround(std::max(0.0, duration) / av_q2d(kTimeBase));
+    graph_->Push(frame);
+    Drain();
     endSeconds_ = std::max(endSeconds_, seconds + duration);
 }
 
-void VideoFeed::EmitHeldUntil(int64_t slot) {
-    while (written_ < slot) {
-        // Pictures that fall between slots are dropped unconverted.
-        if (!heldConverted_) {
-            heldFrame_ = converter_.Convert(*held_);
-            heldConverted_ = true;
-        }
-        writer_(heldFrame_);
-        ++written_;
-    }
+void VideoFeed::Write(const AVFrame& frame) {
+    last_ = converter_.Convert(frame);
+    writer_(last_);
+    ++written_;
+}
+
+void VideoFeed::Drain() {
+    graph_->Pull([this](AVFrame& frame) {
+        if (holding_) Write(*held_);
+        av_frame_unref(held_.get());
+        av_frame_move_ref(held_.get(), &frame);
+        holding_ = true;
+    });
+}
+
+void VideoFeed::Close(double seconds) {
+    graph_->Close(std::llround(seconds / av_q2d(kTimeBase)));
+    Drain();
+    graph_.reset();
+}
+
+void VideoFeed::Flush() {
+    if (flushed_) return;
+    flushed_ = true;
+    if (graph_) Close(endSeconds_);
+    // The frame rate filter shows the last picture in the slot nearest its
+    // time even when the stream ends before that slot: the frame count stays
+    // the one nearest the stream's length, as for every other slot.
+    int64_t slots = std::max<int64_t>(1, std::llround(endSeconds_ * plan_.frameRate));
+    if (holding_ && written_ < slots) Write(*held_);
+    av_frame_unref(held_.get());
+    holding_ = false;
 }
 
 void VideoFeed::Finish(int64_t totalFrames) {
-    if (holding_) EmitHeldUntil(totalFrames);
+    Flush();
+    while (!last_.empty() && written_ < totalFrames) {
+        writer_(last_);
+        ++written_;
+    }
 }
 
 }  // namespace quellory::convhost

@@ -1,14 +1,19 @@
-// Turns decoded pictures into the planar YUV 4:2:0 frames a plugin takes:
-// scaled to the negotiated size and brought to the negotiated frame rate by
-// dropping or repeating frames by their time.
+// Turns decoded pictures into the planar YUV 4:2:0 frames a plugin takes,
+// through one libavfilter chain: deinterlacing, the frame rate (pictures
+// dropped or repeated by their time), turning upright, scaling, black
+// borders. Only the colour planes for the RGB565 layout are our own step.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "ffmpeg_ptr.h"
+#include "filter_graph.h"
+#include "options.h"
 
 namespace quellory::convhost {
 
@@ -21,8 +26,9 @@ enum class ChromaMode {
     Raw,
 };
 
-// Converts one picture to packed I420: W×H luma, then two (W+1)/2 × (H+1)/2
-// chroma planes, no row padding.
+// Packs one picture of the frame's final size (RGB24 for SwapForRgb565,
+// YUV 4:2:0 for Raw) as I420: W×H luma, then two (W+1)/2 × (H+1)/2 chroma
+// planes, no row padding.
 class PictureConverter {
 public:
     PictureConverter(int width, int height, ChromaMode mode);
@@ -39,48 +45,73 @@ private:
     int width_;
     int height_;
     ChromaMode mode_;
-    SwsPtr toTarget_;   // picture -> RGB (swap) or -> YUV 4:2:0 (raw), scaled
-    SwsPtr toYuv_;      // swap only: exchanged RGB -> YUV 4:2:0
-    struct ColourKey {  // a new scaler comes with a new source size or format
-        int width = 0, height = 0, format = -1;
-        int space = -1;
-        bool full = false;
-        bool operator==(const ColourKey&) const = default;
-    };
-    ColourKey colourKey_;  // the matrix toTarget_ was last given
-    FramePtr rgb_;
+    SwsPtr toYuv_;  // swap only: exchanged RGB -> YUV 4:2:0
+    FramePtr rgb_;  // swap only, odd widths: the picture one column wider
     FramePtr yuv_;
     std::vector<uint8_t> packed_;
 };
+
+struct PicturePlan {
+    FrameSize frame;          // what the plugin is handed
+    FrameSize picture;        // the scaled picture, centred in the frame
+    double frameRate = 15;
+    int rotation = 0;         // clockwise degrees to stand upright
+    Deinterlace deinterlace = Deinterlace::Auto;
+    ChromaMode chroma = ChromaMode::SwapForRgb565;
+};
+
+// The filter chain of a plan, after the buffer source; `startSeconds` is
+// where its first frame goes.
+std::string VideoFilters(const PicturePlan& plan, double startSeconds);
 
 class VideoFeed {
 public:
     using Writer = std::function<void(std::span<const uint8_t>)>;
 
-    VideoFeed(int width, int height, double frameRate, ChromaMode mode, Writer writer);
+    VideoFeed(const PicturePlan& plan, Writer writer);
+    ~VideoFeed();
 
-    // A decoded picture shown from `seconds` on for `duration` seconds.
+    // A decoded picture shown from `seconds` (on the output's time line) on
+    // for `duration` seconds.
     void Push(const AVFrame& picture, double seconds, double duration);
-    // Writes frames up to `totalFrames`, repeating the last picture.
+    // Ends the stream and repeats the last frame up to `totalFrames`.
     void Finish(int64_t totalFrames);
+    // Ends the chain so that FramesWritten() counts every picture pushed.
+    void Flush();
 
     // Where the last picture ends, in seconds; 0 before any picture.
     double EndSeconds() const { return endSeconds_; }
     int64_t FramesWritten() const { return written_; }
-    double frameRate() const { return frameRate_; }
+    double frameRate() const { return plan_.frameRate; }
 
 private:
-    void EmitHeldUntil(int64_t slot);
+    struct Source {
+        int width = 0, height = 0, format = -1;
+        AVRational aspect{0, 1};
+        bool operator==(const Source& o) const {
+            return width == o.width && height == o.height && format == o.format && av_cmp_q(aspect, o.aspect) == 0;
+        }
+    };
+    void Build(const Source& source);
+    void Close(double seconds);
+    void Drain();
 
+    void Write(const AVFrame& frame);
+
+    PicturePlan plan_;
     PictureConverter converter_;
-    double frameRate_;
     Writer writer_;
+    std::unique_ptr<FilterGraph> graph_;
+    // The chain's latest frame, written once the next one comes: the very
+    // last is written only if the stream reaches its slot.
     FramePtr held_;
     bool holding_ = false;
-    bool heldConverted_ = false;
-    std::span<const uint8_t> heldFrame_;
+    FramePtr pushed_ = AllocFrame();  // the reference handed to the chain
+    Source source_;
+    std::span<const uint8_t> last_;
     int64_t written_ = 0;
     double endSeconds_ = 0;
+    bool flushed_ = false;
 };
 
 }  // namespace quellory::convhost

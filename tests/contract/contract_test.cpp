@@ -2,9 +2,11 @@
 // every plugin must pass (shared with quellory-plugin-check, including the
 // argument bytes every slot removes in the 32-bit build), then the values
 // each of our plugins lists in its tables.
+#if !defined(_WIN32)
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -19,7 +21,9 @@
 #include "shared_test_support.h"
 #include "slot_call.h"
 
+#if !defined(_WIN32)
 extern char** environ;
+#endif
 
 namespace contract {
 namespace {
@@ -62,9 +66,11 @@ protected:
 // What every plugin must do, whatever its formats: the checks that
 // quellory-plugin-check runs for plugin authors.
 TEST_P(PluginContract, PassesEveryContractCheck) {
+#if !defined(_WIN32)  // tests/windows reads the DLLs' export tables
     Failures exports;
     quellory::plugin_check::CheckExports(GetParam().path, exports);
     EXPECT_TRUE(exports.empty()) << exports.Joined();
+#endif
     for (const auto& check : quellory::plugin_check::ContractChecks()) {
         const std::filesystem::path folder = dir_ / std::to_string(&check - quellory::plugin_check::ContractChecks().data());
         std::filesystem::create_directory(folder);
@@ -122,8 +128,10 @@ TEST_P(PluginContract, FormatRecordsHoldTheListedValues) {
     }
 }
 
+#if !defined(_WIN32)
 // A host loads plugins from anywhere with nothing set up: the plugin finds
-// libtracekit.so through its own RUNPATH.
+// libtracekit.so through its own RUNPATH. (A Windows host finds
+// tracekit.dll in its own folder or on its PATH.)
 TEST_P(PluginContract, LoadsFromAnyFolderWithAnEmptyEnvironment) {
     int out[2];
     ASSERT_EQ(pipe(out), 0);
@@ -147,6 +155,7 @@ TEST_P(PluginContract, LoadsFromAnyFolderWithAnEmptyEnvironment) {
     std::string counts = std::to_string(expected_->encoders.size()) + " " + std::to_string(expected_->formats.size()) + "\n";
     EXPECT_EQ(std::string(text, n > 0 ? std::size_t(n) : 0), counts);
 }
+#endif
 
 INSTANTIATE_TEST_SUITE_P(Built, PluginContract, ::testing::ValuesIn(kBuiltPlugins),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -2,6 +2,7 @@
 // remove their own arguments, LogFormat leaves its list to the caller.
 #include <gtest/gtest.h>
 
+#include "shared_test_support.h"
 #include "tracekit.h"
 
 #if defined(__i386__)
@@ -18,13 +19,12 @@ uint32_t Removed(const void* fn, std::initializer_list<uint32_t> args) {
 uint32_t Word(const void* p) { return uint32_t(reinterpret_cast<uintptr_t>(p)); }
 
 TEST(TracekitAbi, FixedCallsRemoveTheirArgumentsAndLogFormatDoesNot) {
-    setenv("TRACEKIT_LOG", "/dev/null", 1);
+    quellory::testing::ScratchFolder scratch("tracekit-abi");  // takes the log lines
     EXPECT_EQ(Removed(reinterpret_cast<const void*>(&LogMessage), {Word(u"line")}), 4u);
     EXPECT_EQ(Removed(reinterpret_cast<const void*>(&LogFormat), {Word(u"%s %d"), Word(u"x"), 5}), 0u);
     EXPECT_EQ(Removed(reinterpret_cast<const void*>(&ConfigFileInit), {Word(u"/nonexistent")}), 4u);
     EXPECT_EQ(Removed(reinterpret_cast<const void*>(&ConfigGetStrPtr), {0, Word(u"System.FullName")}), 8u);
     EXPECT_EQ(Removed(reinterpret_cast<const void*>(&ConfigFileDestroy), {0}), 4u);
-    unsetenv("TRACEKIT_LOG");
 }
 
 }  // namespace

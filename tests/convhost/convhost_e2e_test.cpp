@@ -24,14 +24,6 @@ constexpr double kSeconds = 4;
 constexpr double kAviFrame = 1 / 15.0;
 constexpr double kAc3Frame = 1536 / 44100.0;
 
-double Number(const std::map<std::string, std::string>& entries, const std::string& key) {
-    auto it = entries.find(key);
-    if (it == entries.end()) return NAN;
-    char* end = nullptr;
-    double value = std::strtod(it->second.c_str(), &end);
-    return end == it->second.c_str() ? NAN : value;  // "N/A" is no number
-}
-
 class ConvhostEndToEnd : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -202,11 +194,22 @@ TEST_F(ConvhostEndToEnd, AStreamThatShowsOnlyMidFileIsPassedOver) {
 
 TEST_F(ConvhostEndToEnd, VobIsTheInputByteForByte) {
     REQUIRE_PLUGIN("passthru");
+    // A program stream by its extension; anything else only when -f says so,
+    // since the copy keeps the input's container.
+    ProgramResult r = Convert({Path("late-stream.vob"), Path("copy.vob")});
+    ASSERT_EQ(r.exitCode, 0) << r.errors;
+    EXPECT_EQ(RunProgram("cmp", {Path("late-stream.vob"), Path("copy.vob")}).exitCode, 0);
     for (const char* input : {"av.mp4", "av.mkv"}) {
+        SCOPED_TRACE(input);
         std::string out = Path(std::string(input) + ".vob");
-        ProgramResult r = Convert({Path(input), out});
+        r = Convert({Path(input), out});
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_THAT(r.errors, HasSubstr("keeps the input's container byte for byte"));
+        EXPECT_THAT(r.errors, HasSubstr("use -f COPY to copy it anyway"));
+        EXPECT_FALSE(fs::exists(out));
+        r = Convert({"-f", "COPY", Path(input), out});
         ASSERT_EQ(r.exitCode, 0) << r.errors;
-        EXPECT_EQ(RunProgram("cmp", {Path(input), out}).exitCode, 0) << input;
+        EXPECT_EQ(RunProgram("cmp", {Path(input), out}).exitCode, 0);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "media_check.h"
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <unistd.h>
 
@@ -22,6 +23,14 @@ std::map<std::string, std::string> Probe(const std::string& path, const std::str
     if (stream.empty()) return ProbeFormat(path);
     auto streams = ProbeStreams(path, stream);
     return streams.empty() ? std::map<std::string, std::string>{} : streams.front();
+}
+
+double Number(const std::map<std::string, std::string>& entries, const std::string& key) {
+    auto it = entries.find(key);
+    if (it == entries.end()) return NAN;
+    char* end = nullptr;
+    double value = std::strtod(it->second.c_str(), &end);
+    return end == it->second.c_str() ? NAN : value;
 }
 
 int CountStreams(const std::string& path, const std::string& type) {
@@ -60,6 +69,32 @@ std::vector<uint8_t> DecodeRgb(const std::string& path, int index) {
     }
     std::filesystem::remove(raw);
     return picture;
+}
+
+std::vector<std::vector<uint8_t>> DecodeGrayFrames(const std::string& path) {
+    auto video = Probe(path, "v:0");
+    std::size_t width = std::size_t(std::atoi(video["width"].c_str())), height = std::size_t(std::atoi(video["height"].c_str()));
+    std::vector<std::vector<uint8_t>> frames;
+    std::string raw = TempName(".gray");
+    if (width > 0 && height > 0 && Ffmpeg({"-i", path, "-map", "0:v:0", "-f", "rawvideo", "-pix_fmt", "gray", raw})) {
+        std::string bytes = ReadFileText(raw);
+        for (std::size_t at = 0; at + width * height <= bytes.size(); at += width * height)
+            frames.emplace_back(bytes.begin() + long(at), bytes.begin() + long(at + width * height));
+    }
+    std::filesystem::remove(raw);
+    return frames;
+}
+
+std::vector<int16_t> DecodePcm(const std::string& path) {
+    std::string raw = TempName(".s16");
+    std::vector<int16_t> samples;
+    if (Ffmpeg({"-i", path, "-map", "0:a:0", "-f", "s16le", "-c:a", "pcm_s16le", raw})) {
+        std::string bytes = ReadFileText(raw);
+        samples.resize(bytes.size() / 2);
+        std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+    }
+    std::filesystem::remove(raw);
+    return samples;
 }
 
 double Psnr(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {

@@ -32,6 +32,7 @@ private:
     std::optional<std::string> previousLog_;
 };
 
+// Linux only from here to ReadFileBytes: programs run and files probed.
 struct ProgramResult {
     int exitCode = -1;   // -1: it could not start or did not end normally
     std::string output;  // standard output, unless redirected to a file
