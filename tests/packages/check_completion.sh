@@ -2,7 +2,7 @@
 # convhost's bash completion as bash-completion loads it: options, the
 # format and encoder codes of the plugins convhost lists, the modes of
 # --deinterlace, and file names.
-# Usage: check_completion.sh CONVHOST COMPLETION_FILE
+# Usage: check_completion.sh CONVHOST COMPLETION_FILE EXTRA_PLUGIN_DIR
 # (no `set -u`: bash-completion's helpers read unset variables)
 convhost=$1
 [ -f /usr/share/bash-completion/bash_completion ] || { echo "skipped: bash-completion is missing"; exit 77; }
@@ -19,7 +19,7 @@ candidates() {
   COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
   COMPREPLY=()
   _convhost convhost "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"
-  [ ${#COMPREPLY[@]} -eq 0 ] || printf '%s\n' "${COMPREPLY[@]}" | sort | tr '\n' ' '
+  [ ${#COMPREPLY[@]} -eq 0 ] || printf '%s\n' "${COMPREPLY[@]}" | LC_ALL=C sort | tr '\n' ' '
 }
 
 status=0
@@ -34,13 +34,13 @@ expect() {
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 touch "$work/clip.mkv" "$work/clip.mp4"
-mkdir "$work/plugins-empty"
 
 expect "convhost -f " "COPY ZAVI ac3 "
 expect "convhost --format Z" "ZAVI "
 expect "convhost --audio-encoder " "AC3 APCM "
 expect "convhost --video-encoder " "565 SCPY "
-expect "convhost --plugins $work/plugins-empty -f " ""
+expect "convhost --plugins $3 -f " "COPY FAKE MUTE ZAVI ac3 "
 expect "convhost --no-" "--no-audio --no-video "
+expect "convhost --deinterlace " "auto off on "
 expect "convhost $work/clip.m" "$work/clip.mkv $work/clip.mp4 "
 exit $status

@@ -79,8 +79,9 @@ grep -q "setting window masks" "$cache/navigator.log" || fail "the launcher made
 step "apt-get remove"
 ours="quellory-navigator quellory-convhost quellory-plugin-dev libtracekit0"
 in_root apt-get remove -y -q $ours >>"$cache/apt.log" 2>&1 || fail "apt-get remove failed"
+# What users made (convhost's log under ~/.local/state) is theirs to keep.
 left=$(cd "$root" && find . -xdev \( -path ./tmp -o -path ./proc -o -path ./var/cache/apt -o -path ./var/lib/dpkg \
-  -o -path ./var/log \) -prune -o \( -iname '*quellory*' -o -name '*convhost*' -o -name '*tracekit*' \) -print | sort)
+  -o -path ./var/log -o -path ./root -o -path ./home \) -prune -o \( -iname '*quellory*' -o -name '*convhost*' -o -name '*tracekit*' \) -print | sort)
 kept=$(printf '%s\n' ./etc/quellory)
 [ "$left" = "$kept" ] || fail "left after removal: $left"
 [ "$(ls "$root/etc/quellory")" = "$(printf 'DownLoad.ini\nSys.dat')" ] ||
