@@ -11,6 +11,9 @@ endif()
 set(QUELLORY_PLUGIN_DIR ${CMAKE_BINARY_DIR}/plugins)
 set(QUELLORY_INSTALL_LIBDIR ${CMAKE_INSTALL_LIBDIR}/quellory)
 set(QUELLORY_INSTALL_PLUGINDIR ${QUELLORY_INSTALL_LIBDIR}/plugins)
+# The launcher's program folder (architecture-independent path, as Debian
+# keeps a program's private files).
+set(QUELLORY_INSTALL_NAVIGATORDIR lib/quellory/navigator)
 
 # Environment for every test: sanitizers stop at the first report, and
 # nothing depends on the caller's display or log settings.
@@ -21,7 +24,8 @@ set(QUELLORY_TEST_ENV
 
 # quellory_add_plugin(<name> SOURCES ... [LIBRARIES ...])
 # A dlopen-able module <name>.so in <build>/plugins that exports only the
-# two table functions and finds libtracekit.so beside it in ../lib.
+# two table functions and finds libtracekit.so.0 in ../lib (build tree) or
+# two folders up (installed).
 # On Windows <name>.dll in <build>/plugins, its exports named by a .def file.
 function(quellory_add_plugin name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES" ${ARGN})
@@ -41,10 +45,22 @@ function(quellory_add_plugin name)
     LIBRARY_OUTPUT_DIRECTORY ${QUELLORY_PLUGIN_DIR}
     LINK_DEPENDS ${script}
     # One RUNPATH for both trees: build/plugins -> build/lib, and
-    # lib/quellory/plugins -> lib/quellory when installed.
+    # <libdir>/quellory/plugins -> <libdir> when installed.
     BUILD_WITH_INSTALL_RPATH ON
-    INSTALL_RPATH "\$ORIGIN/../lib;\$ORIGIN/..")
-  install(TARGETS ${name} LIBRARY DESTINATION ${QUELLORY_INSTALL_PLUGINDIR})
+    INSTALL_RPATH "\$ORIGIN/../lib;\$ORIGIN/../..")
+  install(TARGETS ${name} LIBRARY DESTINATION ${QUELLORY_INSTALL_PLUGINDIR} COMPONENT convhost)
+  quellory_install_system_runpath(${name} ${QUELLORY_INSTALL_PLUGINDIR} convhost)
+endfunction()
+
+# quellory_install_system_runpath(<target> <destination> <component>)
+# Installed under /usr the suite takes the system layout: libtracekit.so.0
+# is on the loader's own path, so the installed copy loses the RUNPATH that
+# a tree under any other prefix needs to find it.
+function(quellory_install_system_runpath target destination component)
+  install(CODE "
+    if(CMAKE_INSTALL_PREFIX STREQUAL \"/usr\")
+      file(RPATH_REMOVE FILE \"\$ENV{DESTDIR}/usr/${destination}/$<TARGET_FILE_NAME:${target}>\")
+    endif()" COMPONENT ${component})
 endfunction()
 
 # quellory_add_test(<name> SOURCES ... [LIBRARIES ...] [ENVIRONMENT ...] [LABELS ...])

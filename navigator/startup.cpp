@@ -11,6 +11,7 @@
 #include "utf16.h"
 
 #include <QApplication>
+#include <QIcon>
 
 #include <cstdio>
 #include <cstdlib>
@@ -116,6 +117,10 @@ int RunNavigator(int argc, char** argv) {
 
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quellory Navigator"));
+    // The menu entry and the icon theme's picture, so that window managers
+    // and task bars show the launcher's own icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("example.quellory.Navigator"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("example.quellory.Navigator")));
     framework::RegisterDesignFonts();
     TFrmMain mainForm;
     std::optional<platform::RaiseRequests> raiseRequests;

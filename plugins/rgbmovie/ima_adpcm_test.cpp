@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "ima_codec.h"
@@ -11,6 +12,7 @@
 namespace quellory::ima {
 namespace {
 
+using rgbmovie::testing::DecayingNotes;
 using rgbmovie::testing::QuietTonesWithTremolo;
 using rgbmovie::testing::SnrDb;
 using rgbmovie::testing::SweepWithNoise;
@@ -122,6 +124,67 @@ TEST(ImaTrellis, ReportedCostIsWhatBothDecodersMakeOfTheCodes) {
             }
         }
     }
+}
+
+// The SIMD lanes and the portable ones compute the same integers: the
+// same codes, end index and cost, for every channel count, at the rails,
+// on blocks shorter than the look-ahead and from any start index.
+TEST(ImaTrellis, PortableLanesChooseWhatTheSimdLanesChoose) {
+    for (int channels : {1, 2, 3}) {
+        auto loud = SweepWithNoise(22050, channels, 0.1, 1.0);
+        for (std::size_t i = 0; i < loud.size(); i += 29) loud[i] = i % 2 ? 32767 : -32768;
+        const std::vector<int16_t> signals[] = {loud, QuietTonesWithTremolo(22050, channels, 0.1),
+                                                DecayingNotes(22050, channels, 0.1)};
+        const int frames = 1017;
+        TrellisSearch fast(channels, frames), portable(channels, frames, TrellisSearch::Lanes::kPortable);
+        for (const auto& pcm : signals)
+            for (int count : {1, 2, 3, 64, frames})
+                for (int start : {0, 40, 88}) {
+                    SCOPED_TRACE(::testing::Message() << channels << " channels, " << count << " samples from index "
+                                                    << start);
+                    std::vector<uint8_t> a(std::size_t(channels) * frames), b(a.size());
+                    int startIndex[kMaxChannels], endA[kMaxChannels], endB[kMaxChannels];
+                    int64_t costA[kMaxChannels], costB[kMaxChannels];
+                    std::fill_n(startIndex, channels, start);
+                    fast.Search(pcm.data(), count, startIndex, a.data(), frames, endA, costA);
+                    portable.Search(pcm.data(), count, startIndex, b.data(), frames, endB, costB);
+                    EXPECT_EQ(a, b);
+                    EXPECT_TRUE(std::equal(endA, endA + channels, endB));
+                    EXPECT_TRUE(std::equal(costA, costA + channels, costB));
+                }
+    }
+}
+
+// The encoder computes in integers only, so the 64-bit and the 32-bit
+// builds (and the Windows one, whose files the Windows tests compare with
+// the 32-bit build's) write the same bytes; this digest of one stream
+// pins them.
+// The sound is made of integers too (libm's sine differs between builds):
+// loud noise over a sweeping triangle, the triangle quiet, then decaying.
+TEST(ImaTrellis, EveryBuildWritesTheSameStream) {
+    constexpr int kFrames = 19 * 1017;
+    std::vector<int16_t> pcm(2 * kFrames);
+    uint32_t seed = 1;
+    uint32_t phase = 0;
+    for (int n = 0; n < kFrames; ++n) {
+        phase += 2000 + uint32_t(n) / 4;
+        const int saw = int(phase & 0xFFFF) - 32768;
+        const int triangle = 2 * std::abs(saw) - 32768;
+        for (int c = 0; c < 2; ++c) {
+            seed = seed * 1664525u + 1013904223u;
+            const int noise = int(seed >> 16) - 32768;
+            const int part = 3 * n / kFrames;
+            const int value = part == 0   ? (7 * triangle + 3 * noise) / 10
+                              : part == 1 ? triangle / 100
+                                          : triangle >> (1 + (n % 3000) / 400);
+            pcm[std::size_t(2 * n + c)] = int16_t(c ? value : std::min(-value, 32767));
+        }
+    }
+    const auto blocks = rgbmovie::testing::EncodeImaStream(pcm, 2, 1024, CodeSearch::kTrellis);
+    ASSERT_EQ(blocks.size(), 19u * 1024);
+    uint64_t digest = 0xcbf29ce484222325;  // FNV-1a
+    for (uint8_t byte : blocks) digest = (digest ^ byte) * 0x100000001b3;
+    EXPECT_EQ(digest, 0x5caa35abeaa4009fu) << std::hex << digest;
 }
 
 int CountDrivers(DriverId, void* instance, uint32_t support) {

@@ -1,13 +1,21 @@
 // A trellis (Viterbi) search over the IMA ADPCM codes of one block, for
-// each channel on its own. Every path carries the predictor of both decoder arithmetics
-// in use, the reference shift-and-add one and the exact-multiply one
-// (their step index evolves identically), and its cost is the squared
-// error under both at once (the reference one weighted higher), so the
-// codes it picks play well on either kind of decoder. The frontier is
-// bounded: after each sample it keeps the kFrontier cheapest paths, and of
-// paths that end in nearly the same state (same step index, both
-// predictors within step / 32) only the cheaper one. Its size is what
-// keeps 44.1 kHz stereo above 100x real time on one core.
+// each channel on its own. Every path carries the predictor of both decoder
+// arithmetics in use, the reference shift-and-add one and the
+// exact-multiply one (their step index evolves identically), and its cost
+// is the squared error under both at once (the reference one weighted
+// higher), so the codes it picks play well on either kind of decoder.
+//
+// The frontier holds kFrontier paths. Each sample, every path tries its
+// nearest code, the one below and the two above; the candidates are
+// ranked by their cost plus a look-ahead (what the nearest code would miss
+// on the next kLookAhead samples from there, at half weight), which lets
+// the small frontier see where a choice of step size leads. The best-ranked
+// candidate survives, and the next best-ranked one that does not end in
+// nearly the same state (same step index, both predictors within
+// step / 32). A channel's eight candidates are computed side by side in
+// eight 16-bit lanes (SSE2, or a portable version of the same integer
+// operations with identical results). The frontier size and look-ahead are
+// what keeps 44.1 kHz stereo above 100x real time on one core.
 #pragma once
 
 #include <cstddef>
@@ -19,6 +27,7 @@ namespace quellory::ima {
 class TrellisSearch {
 public:
     static constexpr int kFrontier = 2;
+    static constexpr int kLookAhead = 1;
     // A path's cost: kReferenceWeight times its squared error under the
     // reference arithmetic plus its squared error under the exact-multiply
     // one. The reference arithmetic is what hardware and most players
@@ -27,10 +36,15 @@ public:
     // search away from codes that sound bad there.
     static constexpr int64_t kReferenceWeight = 4;
 
+    enum class Lanes {
+        kFastest,   // SSE2 where the build has it
+        kPortable,  // plain C++, the same results
+    };
+
     // Path memory for blocks of `channels` (1 .. kMaxChannels) and up to
     // `maxSamples` samples per channel; Search allocates nothing. Throws
     // std::bad_alloc.
-    TrellisSearch(int channels, int maxSamples);
+    TrellisSearch(int channels, int maxSamples, Lanes lanes = Lanes::kFastest);
 
     // Chooses the codes of frames 1 .. count - 1 of interleaved `pcm` when
     // a decoder starts channel c at predictor pcm[c] and startIndex[c];
@@ -41,12 +55,13 @@ public:
                 int* endStepIndex, int64_t* cost);
 
 private:
-    template <int kChannels>
+    template <class L>
     void Run(const int16_t* pcm, int count, const int* startIndex, uint8_t* nibbles, std::size_t nibbleStride,
              int* endStepIndex, int64_t* cost);
 
     int channels_;
     int maxSamples_;
+    Lanes lanes_;
     // Per channel, sample and frontier slot: the slot of the path it
     // extends in the previous sample's frontier, and the code it appended.
     std::vector<uint8_t> parents_;

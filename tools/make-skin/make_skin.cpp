@@ -3,8 +3,10 @@
 // each also at twice the size ("Main@2x.png") for high-density screens.
 //
 //     make-skin <output folder>
+//     make-skin --icons <folder> <name>    the application icon (app_icon.cpp)
 //
 // Everything is drawn here from shapes and text; no picture is read.
+#include "app_icon.h"
 #include "design_pictures.h"
 
 #include <QDir>
@@ -19,6 +21,7 @@
 #include <QStringList>
 
 #include <cstdio>
+#include <cstring>
 #include <functional>
 
 namespace {
@@ -452,6 +455,9 @@ bool SaveSkin(const QDir& out, int pixelRatio) {
 
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
+    if (argc == 4 && std::strcmp(argv[1], "--icons") == 0) {
+        return WriteAppIcons(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3])) ? 0 : 1;
+    }
     if (argc != 2) {
         std::fprintf(stderr, "usage: make-skin <output folder>\n");
         return 2;

@@ -1,0 +1,61 @@
+#!/bin/sh
+# The two installed forms of the suite.
+#
+# Relocatable (any prefix but /usr): moved after installing, the tree still
+# works with nothing set up; the launcher finds its skin and Sys.dat in its
+# program folder (a second copy under Sys.dat's name ends at once) and
+# convhost finds the installed plugins.
+#
+# System (prefix /usr, staged with DESTDIR as the packages are): the skin in
+# share/, the configuration in /etc/quellory/ with links from the program
+# folder, the empty registry drop-in folder, and no RUNPATH anywhere.
+# Usage: check_install_layouts.sh BUILD_DIR WORK_DIR LIBDIR
+set -eu
+build=$1 work=$2 libdir=$3
+rm -rf "$work"
+mkdir -p "$work"
+fail() { echo "check_install_layouts: $*" >&2; exit 1; }
+
+# --- relocatable ----------------------------------------------------------
+cmake --install "$build" --prefix "$work/first" >/dev/null
+mv "$work/first" "$work/moved"
+tree=$work/moved
+run() { env -i PATH=/usr/bin:/bin XDG_RUNTIME_DIR="$work/runtime" "$@"; }
+mkdir -m 700 "$work/runtime"
+
+run "$tree/bin/convhost" --list >"$work/list.txt" 2>/dev/null
+for plugin in a52enc passthru rgbmovie; do
+  grep -q "^$plugin " "$work/list.txt" || fail "installed convhost does not list $plugin"
+done
+
+# Qt says so when the main window's shape (from the skin) is set; the
+# offscreen platform cannot apply it.
+env -i PATH=/usr/bin:/bin XDG_RUNTIME_DIR="$work/runtime" \
+  "$tree/bin/quellory-navigator" -platform offscreen >/dev/null 2>"$work/first.err" &
+first=$!
+trap 'kill "$first" 2>/dev/null || true' EXIT
+sleep 2
+run timeout 10 "$tree/bin/quellory-navigator" -platform offscreen >/dev/null 2>&1 || fail "the second copy did not end at once"
+kill -0 "$first" 2>/dev/null || fail "the launcher ended: $(cat "$work/first.err")"
+kill "$first"
+wait "$first" 2>/dev/null || true
+grep -q "setting window masks" "$work/first.err" || fail "the launcher shaped no window: $(cat "$work/first.err")"
+
+# --- system ---------------------------------------------------------------
+stage=$work/stage
+DESTDIR=$stage cmake --install "$build" --prefix /usr >/dev/null
+folder=$stage/usr/lib/quellory/navigator
+[ "$(readlink "$stage/usr/bin/quellory-navigator")" = ../lib/quellory/navigator/navigator ] || fail "bin link"
+[ "$(readlink "$folder/NaviSkin")" = ../../../share/quellory/navigator/NaviSkin ] || fail "NaviSkin link"
+[ -f "$folder/NaviSkin/Main.png" ] || fail "NaviSkin link does not reach the skin"
+for file in Sys.dat DownLoad.ini; do
+  [ "$(readlink "$folder/$file")" = "/etc/quellory/$file" ] || fail "$file link"
+  [ -f "$stage/etc/quellory/$file" ] || fail "/etc/quellory/$file missing"
+done
+[ -d "$stage/etc/quellory/registry.d" ] && [ -z "$(ls -A "$stage/etc/quellory/registry.d")" ] ||
+  fail "/etc/quellory/registry.d is not an empty folder"
+[ -L "$stage/usr/$libdir/libtracekit.so.0" ] || fail "libtracekit.so.0 missing"
+for binary in "$folder/navigator" "$stage/usr/bin/convhost" "$stage/usr/$libdir"/quellory/plugins/*.so; do
+  if readelf -d "$binary" | grep -q RUNPATH; then fail "$binary keeps a RUNPATH"; fi
+done
+echo "relocatable and system layouts as expected"

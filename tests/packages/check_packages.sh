@@ -1,0 +1,42 @@
+#!/bin/sh
+# The packages as Debian's tools see them: lintian with no error and no
+# warning, a valid desktop entry and AppStream file, the files where the
+# system layout puts them, the two configuration files as conffiles.
+# Usage: check_packages.sh PACKAGE_DIR
+set -eu
+dir=$1
+fail() { echo "check_packages: $*" >&2; exit 1; }
+for tool in lintian desktop-file-validate appstreamcli; do
+  command -v $tool >/dev/null || { echo "skipped: $tool is missing (tools/bootstrap package)"; exit 77; }
+done
+
+lintian --tag-display-limit 0 "$dir"/*.deb >"$dir/lintian.txt" 2>&1 || true
+cat "$dir/lintian.txt"
+! grep -E '^[EW]: ' "$dir/lintian.txt" >/dev/null || fail "lintian reports errors or warnings"
+
+x=$dir/extracted
+rm -rf "$x"
+for deb in "$dir"/*.deb; do dpkg-deb -x "$deb" "$x"; done
+desktop-file-validate "$x/usr/share/applications/example.quellory.Navigator.desktop"
+appstreamcli validate --no-net "$x/usr/share/metainfo/example.quellory.Navigator.metainfo.xml"
+
+contents() { dpkg-deb -c "$dir/$1"_*.deb | awk '{ print $6 }'; }
+has() { contents "$1" | grep -qx "$2" || fail "$1 lacks $2"; }
+has quellory-navigator ./usr/lib/quellory/navigator/navigator
+has quellory-navigator ./usr/share/quellory/navigator/NaviSkin/Main.png
+has quellory-navigator ./etc/quellory/registry.d/
+has quellory-navigator ./usr/share/icons/hicolor/scalable/apps/example.quellory.Navigator.svg
+has quellory-convhost ./usr/bin/convhost
+has quellory-convhost ./usr/share/bash-completion/completions/convhost
+for plugin in a52enc passthru rgbmovie; do
+  contents quellory-convhost | grep -qE "^\./usr/lib/[^/]+-linux-gnu/quellory/plugins/$plugin\.so$" || fail "no $plugin.so"
+done
+contents libtracekit0 | grep -qE '^\./usr/lib/[^/]+-linux-gnu/libtracekit\.so\.0\.' || fail "no libtracekit.so.0.*"
+has quellory-plugin-dev ./usr/bin/quellory-plugin-check
+has quellory-plugin-dev ./usr/include/quellory/plugin_interface.h
+contents quellory-plugin-dev | grep -qE '/pkgconfig/quellory-plugin\.pc$' || fail "no quellory-plugin.pc"
+
+conffiles=$(dpkg-deb --info "$dir"/quellory-navigator_*.deb conffiles)
+[ "$conffiles" = "$(printf '/etc/quellory/Sys.dat\n/etc/quellory/DownLoad.ini')" ] || fail "conffiles: $conffiles"
+dpkg-deb -f "$dir"/quellory-navigator_*.deb Depends | grep -q 'fonts-wine' || fail "the launcher does not depend on fonts-wine"
+echo "packages pass lintian, desktop-file-validate and appstreamcli"
