@@ -41,7 +41,7 @@ void LimitFileSize(rlim_t bytes) {
 
 }  // namespace
 
-SlotRunResult DriveFormatSlots(const uint8_t* data, std::size_t size) {
+SlotRunResult DriveFormatSlots(const uint8_t* data, std::size_t size, SmallPartsCreate smallParts) {
     Reader in(data, size);
     MediaParams params;
     in.Bytes(&params, sizeof params);
@@ -61,7 +61,8 @@ SlotRunResult DriveFormatSlots(const uint8_t* data, std::size_t size) {
     result.outputPath = (ScratchFolder() / ("out" + Utf16ToUtf8(format.extension.data()))).string();
     std::filesystem::remove(result.outputPath);
     const std::u16string path = Utf8ToUtf16(result.outputPath);
-    FormatHandle handle = format.Create((flags & 8) ? nullptr : path.c_str(), (flags & 4) ? nullptr : &params);
+    const CreateSlot create = (flags & 16) && smallParts ? smallParts : format.Create;
+    FormatHandle handle = create((flags & 8) ? nullptr : path.c_str(), (flags & 4) ? nullptr : &params);
     if (!handle) return result;
     result.created = true;
 

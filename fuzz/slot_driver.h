@@ -26,6 +26,8 @@
 #include <cstdint>
 #include <string>
 
+#include "plugin_interface.h"
+
 namespace quellory::fuzz {
 
 struct SlotRunResult {
@@ -33,6 +35,9 @@ struct SlotRunResult {
     std::string outputPath;  // the file Create was asked to make
 };
 
-SlotRunResult DriveFormatSlots(const uint8_t* data, std::size_t size);
+// Creates a file as the format's Create slot does, with small RIFF parts.
+using SmallPartsCreate = FormatHandle (*)(const char16_t* path, const MediaParams* params);
+
+SlotRunResult DriveFormatSlots(const uint8_t* data, std::size_t size, SmallPartsCreate smallParts = nullptr);
 
 }  // namespace quellory::fuzz
