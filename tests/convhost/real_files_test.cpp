@@ -445,6 +445,34 @@ TEST_F(ConvhostRealFiles, ACorruptedTimeStampIsAJumpNotAGap) {
     }
 }
 
+TEST_F(ConvhostRealFiles, ADamagedClockKeepsTheOutputAsLongAsTheInput) {
+    REQUIRE_PLUGIN("rgbmovie");
+    // An AVI whose video clock reads 25/8193 fps (each picture 327 s long,
+    // and stamped so), and a MOV whose PCM says 1000 Hz for 48 kHz sound
+    // (each packet 48 times longer than its stamps say).
+    Make("clock.avi", With(AudioVideo(4, "64x48"), {"-c:v", "mjpeg", "-c:a", "pcm_s16le"}));
+    Make("clock.mov", {"-f", "lavfi", "-i", "sine=sample_rate=48000:duration=4", "-c:a", "pcm_s16le"});
+    struct Case {
+        const char* input;
+        std::string bytes;
+        const char* stream;
+    };
+    const Case cases[] = {
+        {"slow-clock.avi", PatchField(ReadFileText(Path("clock.avi")), "strh", 28, 8193), "v:0"},
+        {"slow-rate.mov", PatchField(ReadFileText(Path("clock.mov")), "sowt", 28, 1000u << 16, true), "a:0"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input);
+        ASSERT_FALSE(c.bytes.empty());
+        WriteBytes(Path(c.input), c.bytes);
+        std::string out = Path(std::string(c.input) + ".avi");
+        ProgramResult r = Convert({Path(c.input), out});
+        EXPECT_EQ(r.exitCode, 0) << r.errors;
+        // The last packet may keep its own (damaged) length: one second.
+        EXPECT_NEAR(Duration(out, c.stream), 4.0, 1.1);
+        EXPECT_NEAR(DecodedAudioSeconds(out), 4.0, 1.1);
+    }
+}
+
 TEST_F(ConvhostRealFiles, APictureTooWideToScaleEndsWithAMessage) {
     REQUIRE_PLUGIN("rgbmovie");
     // A frame aspect ratio of 16384:1 makes 64x48 pixels 786432 square ones
