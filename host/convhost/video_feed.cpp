@@ -37,8 +37,8 @@ std::string Rational(AVRational q) { return std::to_string(q.num) + "/" + std::t
 void CheckScalable(int width, int height, int rotation, FrameSize picture, ChromaMode chroma) {
     if (rotation == 90 || rotation == 270) std::swap(width, height);
     SwsPtr probe(sws_getContext(width, height, AV_PIX_FMT_YUV420P, picture.width, picture.height,
-                                   chroma == ChromaMode::SwapForRgb565 ? AV_PIX_FMT_RGB24 : AV_PIX_FMT_YUV420P,
-                                   kScaleFlags, nullptr, nullptr, nullptr));
+                                chroma == ChromaMode::SwapForRgb565 ? AV_PIX_FMT_RGB24 : AV_PIX_FMT_YUV420P,
+                                kScaleFlags, nullptr, nullptr, nullptr));
     if (!probe)
         throw ConversionError("a picture of " + std::to_string(width) + "x" + std::to_string(height) +
                               " pixels cannot be scaled to " + std::to_string(picture.width) + "x" +
