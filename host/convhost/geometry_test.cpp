@@ -55,5 +55,13 @@ TEST(MediaTimeline, JumpsStartNewSegmentsSmallGapsStay) {
     EXPECT_DOUBLE_EQ(line.End(0), 6.5);
 }
 
+TEST(MediaTimeline, StampsThatGoOnForwardCutAFrameThatClaimsTooLong) {
+    MediaTimeline line;
+    // Frames of 4.6 s stamped 0.036 s apart: a damaged sample rate.
+    for (int i = 0; i < 10; ++i) EXPECT_DOUBLE_EQ(line.Place(0, i / 28.0, 4.6), i / 28.0);
+    EXPECT_EQ(line.Discontinuities(), 0);
+    EXPECT_DOUBLE_EQ(line.End(0), 9 / 28.0 + 4.6);
+}
+
 }  // namespace
 }  // namespace quellory::convhost

@@ -73,7 +73,10 @@ MediaInput::MediaInput(const std::filesystem::path& path, const StreamChoice& ch
         if (matrix && size >= 9 * sizeof(int32_t))
             info_.rotation = RotationFromDisplayMatrix(reinterpret_cast<const int32_t*>(matrix));
         AVRational rate = av_guess_frame_rate(input_.get(), s, nullptr);
-        info_.frameRate = rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 25.0;
+        // Pictures further apart than a time-stamp jump are no frame rate but
+        // a damaged time base (25/8193): such a stream is read at 25 fps.
+        bool plausible = rate.num > 0 && rate.den > 0 && av_q2d(rate) * MediaTimeline::kForwardJumpSeconds > 1;
+        info_.frameRate = plausible ? av_q2d(rate) : 25.0;
     }
     if (audio_.index >= 0) {
         const AVChannelLayout& layout = audio_.decoder->ch_layout;
@@ -146,10 +149,16 @@ void MediaInput::Deliver(Stream& stream, bool video, FrameSink& sink, AVFrame& f
     int64_t pts = frame.best_effort_timestamp;
     if (pts == AV_NOPTS_VALUE) pts = stream.nextPts;
     int64_t length = video ? frame.pkt_duration : av_rescale_q(frame.nb_samples, {1, frame.sample_rate}, stream.timeBase);
-    if (video && length <= 0) length = av_rescale_q(1, av_inv_q(av_d2q(info_.frameRate, 1 << 20)), stream.timeBase);
+    double duration = std::max<int64_t>(length, 0) * av_q2d(stream.timeBase);
+    // A picture said to last longer than a jump lasts one frame: its length
+    // comes from the same damaged time base as its stamps (which may be too
+    // coarse to hold one frame).
+    if (video && (length <= 0 || duration > MediaTimeline::kForwardJumpSeconds)) {
+        duration = 1 / info_.frameRate;
+        length = av_rescale_q(1, av_inv_q(av_d2q(info_.frameRate, 1 << 20)), stream.timeBase);
+    }
     if (pts != AV_NOPTS_VALUE) stream.nextPts = pts + std::max<int64_t>(length, 0);
     double stamped = pts == AV_NOPTS_VALUE ? 0 : pts * av_q2d(stream.timeBase) - origin_;
-    double duration = std::max<int64_t>(length, 0) * av_q2d(stream.timeBase);
     double seconds = timeline_.Place(stream.index, stamped, duration);
     if (video)
         sink.OnVideoFrame(frame, seconds, duration);

@@ -14,17 +14,23 @@ double MediaTimeline::Place(int stream, double seconds, double duration) {
             placed = end_;
             ++discontinuities_;
         }
-        found = streams_.emplace(stream, Segment{placed - seconds, placed}).first;
+        found = streams_.emplace(stream, Segment{placed - seconds, placed, placed}).first;
     } else {
         Segment& segment = found->second;
         placed = seconds + segment.offset;
-        if (placed < segment.next - kBackwardJumpSeconds || placed > segment.next + kForwardJumpSeconds) {
+        if (placed < segment.next - kBackwardJumpSeconds && placed >= segment.last) {
+            // Stamps that go on forward but land inside the last frame say
+            // that frame's length was wrong (a damaged sample rate or time
+            // base): the stamps win, the frame is cut short.
+            segment.next = placed;
+        } else if (placed < segment.next - kBackwardJumpSeconds || placed > segment.next + kForwardJumpSeconds) {
             segment.offset += segment.next - placed;
             placed = segment.next;
             ++discontinuities_;
         }
     }
     Segment& segment = found->second;
+    segment.last = placed;
     segment.next = std::max(segment.next, placed + std::max(0.0, duration));
     end_ = std::max(end_, segment.next);
     return placed;

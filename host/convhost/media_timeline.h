@@ -26,6 +26,7 @@ private:
     struct Segment {
         double offset = 0;  // added to the stream's own stamps
         double next = 0;    // where its next frame is due
+        double last = 0;    // where its last frame was placed
     };
     std::map<int, Segment> streams_;
     double end_ = 0;  // the furthest any stream has reached

@@ -31,6 +31,20 @@ FramePtr AllocPicture(AVPixelFormat format, int width, int height) {
 
 std::string Rational(AVRational q) { return std::to_string(q.num) + "/" + std::to_string(q.den); }
 
+// libswscale refuses some sizes that libavutil accepts (a width of 699115 for
+// 48 rows, from a damaged aspect ratio), and libavfilter's scale filter leaks
+// what it had set up when it does: the scaling is tried on its own first.
+void CheckScalable(int width, int height, int rotation, FrameSize picture, ChromaMode chroma) {
+    if (rotation == 90 || rotation == 270) std::swap(width, height);
+    SwsPtr probe(sws_getContext(width, height, AV_PIX_FMT_YUV420P, picture.width, picture.height,
+                                chroma == ChromaMode::SwapForRgb565 ? AV_PIX_FMT_RGB24 : AV_PIX_FMT_YUV420P,
+                                kScaleFlags, nullptr, nullptr, nullptr));
+    if (!probe)
+        throw ConversionError("a picture of " + std::to_string(width) + "x" + std::to_string(height) +
+                              " pixels cannot be scaled to " + std::to_string(picture.width) + "x" +
+                              std::to_string(picture.height));
+}
+
 }  // namespace
 
 PictureConverter::PictureConverter(int width, int height, ChromaMode mode)
@@ -124,6 +138,7 @@ VideoFeed::VideoFeed(const PicturePlan& plan, Writer writer)
 VideoFeed::~VideoFeed() = default;
 
 void VideoFeed::Build(const Source& source) {
+    CheckScalable(source.width, source.height, plan_.rotation, plan_.picture, plan_.chroma);
     char args[256];
     AVRational aspect = source.aspect.num > 0 && source.aspect.den > 0 ? source.aspect : AVRational{1, 1};
     std::snprintf(args, sizeof args, "video_size=%dx%d:pix_fmt=%d:time_base=%d/%d:pixel_aspect=%d/%d", source.width,

@@ -124,6 +124,16 @@ double ToneLevel(const std::vector<int16_t>& pcm, int channels, int channel, int
     return 2 * std::abs(sum) / double(to - from);
 }
 
+// Overwrites the 32-bit field `offset` bytes after the first `tag`, little or
+// big endian as the container stores it.
+std::string PatchField(std::string bytes, const std::string& tag, std::size_t offset, uint32_t value,
+                       bool bigEndian = false) {
+    std::size_t at = bytes.find(tag);
+    if (at == std::string::npos || at + offset + 4 > bytes.size()) return {};
+    for (int i = 0; i < 4; ++i) bytes[at + offset + i] = char(value >> (bigEndian ? 24 - 8 * i : 8 * i));
+    return bytes;
+}
+
 class ConvhostRealFiles : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -433,6 +443,50 @@ TEST_F(ConvhostRealFiles, ACorruptedTimeStampIsAJumpNotAGap) {
         EXPECT_NEAR(Duration(out), 4.0, 0.5);
         EXPECT_NEAR(DecodedAudioSeconds(out), 4.0, 0.5);
     }
+}
+
+TEST_F(ConvhostRealFiles, ADamagedClockKeepsTheOutputAsLongAsTheInput) {
+    REQUIRE_PLUGIN("rgbmovie");
+    // An AVI whose video clock reads 25/8193 fps (each picture 327 s long,
+    // and stamped so), and a MOV whose PCM says 1000 Hz for 48 kHz sound
+    // (each packet 48 times longer than its stamps say).
+    Make("clock.avi", With(AudioVideo(4, "64x48"), {"-c:v", "mjpeg", "-c:a", "pcm_s16le"}));
+    Make("clock.mov", {"-f", "lavfi", "-i", "sine=sample_rate=48000:duration=4", "-c:a", "pcm_s16le"});
+    struct Case {
+        const char* input;
+        std::string bytes;
+        const char* stream;
+    };
+    const Case cases[] = {
+        {"slow-clock.avi", PatchField(ReadFileText(Path("clock.avi")), "strh", 28, 8193), "v:0"},
+        {"slow-rate.mov", PatchField(ReadFileText(Path("clock.mov")), "sowt", 28, 1000u << 16, true), "a:0"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input);
+        ASSERT_FALSE(c.bytes.empty());
+        WriteBytes(Path(c.input), c.bytes);
+        std::string out = Path(std::string(c.input) + ".avi");
+        ProgramResult r = Convert({Path(c.input), out});
+        EXPECT_EQ(r.exitCode, 0) << r.errors;
+        // The last packet may keep its own (damaged) length: one second.
+        EXPECT_NEAR(Duration(out, c.stream), 4.0, 1.1);
+        EXPECT_NEAR(DecodedAudioSeconds(out), 4.0, 1.1);
+    }
+}
+
+TEST_F(ConvhostRealFiles, APictureTooWideToScaleEndsWithAMessage) {
+    REQUIRE_PLUGIN("rgbmovie");
+    // A frame aspect ratio of 16384:1 makes 64x48 pixels 786432 square ones
+    // wide: within libavutil's limits, beyond libswscale's.
+    Make("narrow.avi", With(AudioVideo(1, "64x48"), {"-c:v", "mjpeg", "-c:a", "pcm_s16le"}));
+    std::string bytes = PatchField(ReadFileText(Path("narrow.avi")), "vprp", 28, 16384u << 16 | 1);
+    ASSERT_FALSE(bytes.empty());
+    WriteBytes(Path("wide.avi"), bytes);
+    std::string out = Path("wide-out.avi");
+    ProgramResult r = Convert({Path("wide.avi"), out});
+    // Exit 1 and nothing else: the sanitizer tree fails here on a leak.
+    EXPECT_EQ(r.exitCode, 1) << r.errors;
+    EXPECT_THAT(r.errors, HasSubstr("a picture of 64x48 pixels cannot be scaled to 786432x48"));
+    EXPECT_THAT(r.errors, HasSubstr("partial output kept in '" + out + "'"));
 }
 
 TEST_F(ConvhostRealFiles, ADamagedFrameIsSkippedAndNamedInWords) {
