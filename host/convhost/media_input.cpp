@@ -20,6 +20,9 @@ namespace {
 // How much earlier than its header says a stream may end and still count
 // as complete (encoders round the last packet's length).
 constexpr double kTruncationSlack = 0.5;
+
+// The longest a picture of a real stream is shown; longer is a damaged clock.
+constexpr double kLongestPictureSeconds = 60.0;
 // Frames the final drain may fail to decode in a row before it gives up.
 constexpr int kMaxDrainFailures = 64;
 
@@ -73,9 +76,10 @@ MediaInput::MediaInput(const std::filesystem::path& path, const StreamChoice& ch
         if (matrix && size >= 9 * sizeof(int32_t))
             info_.rotation = RotationFromDisplayMatrix(reinterpret_cast<const int32_t*>(matrix));
         AVRational rate = av_guess_frame_rate(input_.get(), s, nullptr);
-        // Pictures further apart than a time-stamp jump are no frame rate but
-        // a damaged time base (25/8193): such a stream is read at 25 fps.
-        bool plausible = rate.num > 0 && rate.den > 0 && av_q2d(rate) * MediaTimeline::kForwardJumpSeconds > 1;
+        // Pictures more than a minute apart are no frame rate but a damaged
+        // time base (25/8193): such a stream is read at 25 fps. A slideshow
+        // of stills a few seconds apart keeps its own rate.
+        bool plausible = rate.num > 0 && rate.den > 0 && av_q2d(rate) * kLongestPictureSeconds > 1;
         info_.frameRate = plausible ? av_q2d(rate) : 25.0;
     }
     if (audio_.index >= 0) {
@@ -150,10 +154,10 @@ void MediaInput::Deliver(Stream& stream, bool video, FrameSink& sink, AVFrame& f
     if (pts == AV_NOPTS_VALUE) pts = stream.nextPts;
     int64_t length = video ? frame.pkt_duration : av_rescale_q(frame.nb_samples, {1, frame.sample_rate}, stream.timeBase);
     double duration = std::max<int64_t>(length, 0) * av_q2d(stream.timeBase);
-    // A picture said to last longer than a jump lasts one frame: its length
-    // comes from the same damaged time base as its stamps (which may be too
-    // coarse to hold one frame).
-    if (video && (length <= 0 || duration > MediaTimeline::kForwardJumpSeconds)) {
+    // A picture said to last longer than a minute lasts one frame: its
+    // length comes from the same damaged time base as its stamps (which may
+    // be too coarse to hold one frame).
+    if (video && (length <= 0 || duration > kLongestPictureSeconds)) {
         duration = 1 / info_.frameRate;
         length = av_rescale_q(1, av_inv_q(av_d2q(info_.frameRate, 1 << 20)), stream.timeBase);
     }
