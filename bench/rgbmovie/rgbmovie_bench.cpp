@@ -146,39 +146,13 @@ void BM_ImaOurs(benchmark::State& state) {
 
 void BM_ImaLibavcodec(benchmark::State& state) {
     const auto& pcm = TestPcm();
-    const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_ADPCM_IMA_WAV);
     for (auto _ : state) {
-        AVCodecContext* ctx = avcodec_alloc_context3(codec);
-        ctx->sample_rate = 22050;
-        ctx->sample_fmt = AV_SAMPLE_FMT_S16P;
-        av_channel_layout_default(&ctx->ch_layout, 2);
-        ctx->block_align = 1024;
-        if (avcodec_open2(ctx, codec, nullptr) < 0) {
+        const auto blocks = quellory::rgbmovie::testing::EncodeWithLibavcodec(pcm, 22050, 2, 1024, 0);
+        if (blocks.empty()) {
             state.SkipWithError("adpcm_ima_wav did not open");
-            avcodec_free_context(&ctx);
             break;
         }
-        AVFrame* frame = av_frame_alloc();
-        AVPacket* packet = av_packet_alloc();
-        frame->nb_samples = ctx->frame_size;
-        frame->format = ctx->sample_fmt;
-        av_channel_layout_copy(&frame->ch_layout, &ctx->ch_layout);
-        av_frame_get_buffer(frame, 0);
-        const std::size_t frames = pcm.size() / 2;
-        for (std::size_t at = 0; at + std::size_t(ctx->frame_size) <= frames; at += std::size_t(ctx->frame_size)) {
-            av_frame_make_writable(frame);
-            auto* left = reinterpret_cast<int16_t*>(frame->data[0]);
-            auto* right = reinterpret_cast<int16_t*>(frame->data[1]);
-            for (int i = 0; i < ctx->frame_size; ++i) {
-                left[i] = pcm[2 * (at + i)];
-                right[i] = pcm[2 * (at + i) + 1];
-            }
-            avcodec_send_frame(ctx, frame);
-            while (avcodec_receive_packet(ctx, packet) == 0) av_packet_unref(packet);
-        }
-        av_packet_free(&packet);
-        av_frame_free(&frame);
-        avcodec_free_context(&ctx);
+        benchmark::DoNotOptimize(blocks.data());
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(pcm.size()));
 }
