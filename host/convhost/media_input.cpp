@@ -232,7 +232,6 @@ std::string MediaInput::Run(FrameSink& sink, bool wantAudio, bool wantVideo) {
             // A packet flagged corrupt (a reception drop-out, files joined
             // with cat, a short read) is decoded like any other: the decoder
             // conceals what it can.
-            if (packet->flags & AV_PKT_FLAG_CORRUPT) ++corruptPackets_;
             Send(*stream, i == 1, sink, *frame, packet.get());
         }
         av_packet_unref(packet.get());

@@ -56,7 +56,6 @@ private:
     MediaTimeline timeline_;
     int decodeErrors_ = 0;
     int lastDecodeError_ = 0;
-    int corruptPackets_ = 0;
 };
 
 }  // namespace quellory::convhost

@@ -6,11 +6,6 @@
 #include "errors.h"
 #include "picture_geometry.h"
 
-extern "C" {
-#include <libavutil/imgutils.h>
-#include <libavutil/pixdesc.h>
-}
-
 namespace quellory::convhost {
 namespace {
 
