@@ -109,8 +109,7 @@ void AudioFeed::FlushBlock() {
 }
 
 void AudioFeed::Flush() {
-    if (graph_ && !flushed_) Close();
-    flushed_ = true;
+    if (graph_) Close();
 }
 
 void AudioFeed::Finish(int64_t totalFrames) {

@@ -70,7 +70,6 @@ private:
     std::vector<uint8_t> block_;
     std::size_t blockFill_ = 0;
     int64_t produced_ = 0;
-    bool flushed_ = false;
 };
 
 // A channel layout as libavfilter's options take it ("5.1", "stereo");

@@ -7,6 +7,8 @@
 namespace quellory::convhost {
 
 class PluginCatalog;
+struct NegotiationRequest;
+struct PictureOptions;
 
 int RunList(const Options& options);
 int RunConvert(const Options& options);
@@ -15,6 +17,10 @@ int RunDemo(const Options& options);
 // The catalog of --plugins or the default folder; load failures are
 // reported on standard error by name.
 PluginCatalog LoadCatalog(const Options& options);
+
+// What the command line asks of the negotiation and of the pictures.
+NegotiationRequest RequestFrom(const Options& options);
+PictureOptions PictureOptionsFrom(const Options& options);
 
 // Refuses an output that exists (unless -y), that is the input itself,
 // or whose name cannot pass the contract's UTF-16 path unchanged.

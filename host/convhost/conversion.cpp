@@ -17,8 +17,6 @@
 namespace quellory::convhost {
 namespace {
 
-constexpr FourCC kAc3Encoder{"AC3 "};
-constexpr FourCC kImaEncoder{"APCM"};
 constexpr int64_t kAc3FrameSamples = 1536;
 constexpr std::size_t kCopyBlockBytes = 1 << 20;
 

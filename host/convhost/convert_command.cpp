@@ -17,19 +17,14 @@ namespace {
 
 constexpr double kLargeOutputBytes = 4.0 * (uint64_t(1) << 30);
 
-std::string FormatName(const FormatChoice& choice) {
-    return "'" + host::FourCCText(choice.format->fourcc) + "' (" + PluginName(*choice.plugin) + ")";
-}
-
 // The entry of a format's list the conversion will use: the one named on
-// the command line, else the first.
+// the command line, else the first (an unknown name is Negotiate's to
+// report).
 const EncoderRef* ChosenRef(const EncoderRef* list, const std::optional<std::string>& wanted) {
     auto refs = host::EncoderRefs(list);
     if (refs.empty()) return nullptr;
-    if (wanted)
-        for (const EncoderRef& ref : refs)
-            if (ref.fourcc == FourCCFromText(*wanted)) return &ref;
-    return &refs.front();
+    const EncoderRef* named = FindEncoderRef(refs, wanted);
+    return named ? named : &refs.front();
 }
 
 // An option that the chosen format would ignore is a mistake the user
@@ -39,7 +34,7 @@ void CheckOptionsApply(const Options& o, const FormatChoice& choice) {
     const EncoderRef* audio = ChosenRef(choice.format->audioEncoders, o.audioEncoder);
     bool copy = video && video->fourcc == kStreamCopyEncoder;
     auto refuse = [&](const std::string& option, const std::string& why) {
-        throw UsageError(option + " cannot be used with the file format " + FormatName(choice) + ": " + why);
+        throw UsageError(option + " cannot be used with the file format " + FormatLabel(choice) + ": " + why);
     };
     std::string noVideo = copy ? "it stores the input's bytes unchanged" : "it takes no video";
     std::string noAudio = copy ? "it stores the input's bytes unchanged" : "it takes no audio";
@@ -89,6 +84,16 @@ PluginCatalog LoadCatalog(const Options& options) {
     return catalog;
 }
 
+NegotiationRequest RequestFrom(const Options& options) {
+    return {options.audioEncoder, options.videoEncoder, options.size,   options.fit,
+            options.BitRate(),    options.noAudio,      options.noVideo};
+}
+
+PictureOptions PictureOptionsFrom(const Options& options) {
+    return {options.rawChroma ? ChromaMode::Raw : ChromaMode::SwapForRgb565,
+            options.deinterlace.value_or(Deinterlace::Auto)};
+}
+
 void CheckOutputPath(const fs::path& output, const fs::path* input, bool overwrite) {
     std::string name = output.string();
     if (Utf16ToUtf8(Utf8ToUtf16(name)) != name)
@@ -125,19 +130,15 @@ int RunConvert(const Options& options) {
     MediaInput input(options.input, {options.audioTrack, options.videoTrack});
     CheckOutputPath(options.output, &options.input, options.overwrite);
 
-    NegotiationRequest request{options.audioEncoder, options.videoEncoder, options.size, options.fit,
-                               options.BitRate(),    options.noAudio,      options.noVideo};
-    ConversionPlan plan =
-        Negotiate(PluginName(*choice.plugin), choice.plugin->encoders(), *choice.format, input.Info(), request);
+    ConversionPlan plan = Negotiate(PluginName(*choice.plugin), choice.plugin->encoders(), *choice.format,
+                                    input.Info(), RequestFrom(options));
 
     bool copy = plan.video && plan.video->encoder->fourcc == kStreamCopyEncoder;
     // A .vob promises an MPEG program stream; a copy of anything else under
     // that name would not play as one.
-    std::string extension = options.output.extension().string();
-    for (char& c : extension) c = char(std::tolower(static_cast<unsigned char>(c)));
-    if (copy && !options.format && extension == ".vob" && input.Info().container != "mpeg")
+    if (copy && !options.format && Lower(options.output.extension().string()) == ".vob" && input.Info().container != "mpeg")
         throw UsageError("the input '" + options.input.string() + "' is no MPEG program stream, and the file format " +
-                         FormatName(choice) + " that '.vob' picks keeps the input's container byte for byte, so '" +
+                         FormatLabel(choice) + " that '.vob' picks keeps the input's container byte for byte, so '" +
                          options.output.string() + "' would not be a VOB; use -f " +
                          host::FourCCText(choice.format->fourcc) + " to copy it anyway");
 
@@ -156,16 +157,14 @@ int RunConvert(const Options& options) {
         // only what the first reading left over.
         if (!fs::is_regular_file(options.input, error))
             throw ConversionError("the input '" + options.input.string() +
-                                  "' is not a regular file, which the file format " + FormatName(choice) +
+                                  "' is not a regular file, which the file format " + FormatLabel(choice) +
                                   " needs to copy it byte for byte");
         ProgressLine progress(!options.quiet, inputBytes, ProgressUnit::Bytes);
         CopyBytes(plan, options.output, FileBytes(options.input, progress));
         mediaSeconds = input.Info().duration;
     } else {
         ProgressLine progress(!options.quiet, input.Info().duration);
-        PictureOptions picture{options.rawChroma ? ChromaMode::Raw : ChromaMode::SwapForRgb565,
-                               options.deinterlace.value_or(Deinterlace::Auto)};
-        ConversionResult result = ConvertFrames(plan, input, options.output, picture, progress);
+        ConversionResult result = ConvertFrames(plan, input, options.output, PictureOptionsFrom(options), progress);
         mediaSeconds = plan.video ? double(result.videoFrames) / plan.params.video.frameRate
                                   : double(result.audioFrames) / plan.params.audio.sampleRate;
     }

@@ -67,10 +67,8 @@ int RunDemo(const Options& options) {
         // The demo replaces its own files of an earlier run.
         CheckOutputPath(path, nullptr, true);
         DemoSource source;
-        NegotiationRequest request{options.audioEncoder, options.videoEncoder, options.size, options.fit,
-                                   options.BitRate(),    options.noAudio,      options.noVideo};
-        ConversionPlan plan =
-            Negotiate(PluginName(*choice.plugin), choice.plugin->encoders(), *choice.format, source.Info(), request);
+        ConversionPlan plan = Negotiate(PluginName(*choice.plugin), choice.plugin->encoders(), *choice.format,
+                                        source.Info(), RequestFrom(options));
         ProgressLine progress(!options.quiet, source.Info().duration);
         if (plan.video && plan.video->encoder->fourcc == kStreamCopyEncoder) {
             // The stream-copy format stores an encoded stream: the demo makes
@@ -79,9 +77,7 @@ int RunDemo(const Options& options) {
                 EncodeProgramStream(source, write);
             });
         } else {
-            PictureOptions picture{options.rawChroma ? ChromaMode::Raw : ChromaMode::SwapForRgb565,
-                                   options.deinterlace.value_or(Deinterlace::Auto)};
-            ConvertFrames(plan, source, path, picture, progress);
+            ConvertFrames(plan, source, path, PictureOptionsFrom(options), progress);
         }
         progress.Finish();
         rows.push_back({name, host::FourCCText(choice.format->fourcc) + " (" + PluginName(*choice.plugin) + ")",

@@ -19,9 +19,6 @@ using host::FourCCText;
 
 // The sample rates of ATSC A/52; the AC-3 encoder takes no others, and its
 // adjustment slot leaves the rate as it is, so the host picks the nearest.
-constexpr FourCC kAc3Encoder{"AC3 "};
-constexpr FourCC kImaEncoder{"APCM"};
-constexpr FourCC kRgb565Encoder{"565 "};
 constexpr int kAc3Rates[] = {48000, 44100, 32000};
 constexpr int kAc3MaxChannels = 6;
 
@@ -32,29 +29,22 @@ int NearestAc3Rate(int rate) {
 
 // Picks the entry of a format's list: the one named on the command line,
 // else the first.
-std::optional<StreamPlan> ChooseEncoder(const std::string& pluginName,
-                                        std::span<const EncoderDescriptor> encoders,
-                                        const FileFormatDescriptor& format, const EncoderRef* list,
+std::optional<StreamPlan> ChooseEncoder(const std::string& pluginName, const std::string& formatName,
+                                        std::span<const EncoderDescriptor> encoders, const EncoderRef* list,
                                         const std::optional<std::string>& wanted, const char* kind) {
     auto refs = host::EncoderRefs(list);
-    std::string formatName = "'" + FourCCText(format.fourcc) + "' (" + pluginName + ")";
     if (refs.empty()) {
         if (wanted)
             throw UsageError("the file format " + formatName + " takes no " + kind +
                              ", so --" + kind + "-encoder does not apply");
         return std::nullopt;
     }
-    const EncoderRef* chosen = &refs.front();
-    if (wanted) {
-        FourCC code = FourCCFromText(*wanted);
-        auto it = std::find_if(refs.begin(), refs.end(), [code](const EncoderRef& r) { return r.fourcc == code; });
-        if (it == refs.end()) {
-            std::string names;
-            for (const auto& ref : refs) names += " '" + FourCCText(ref.fourcc) + "'";
-            throw UsageError("the file format " + formatName + " has no " + kind + " encoder '" + *wanted +
-                             "'; it takes" + names);
-        }
-        chosen = &*it;
+    const EncoderRef* chosen = FindEncoderRef(refs, wanted);
+    if (!chosen) {
+        std::string names;
+        for (const auto& ref : refs) names += " '" + FourCCText(ref.fourcc) + "'";
+        throw UsageError("the file format " + formatName + " has no " + kind + " encoder '" + *wanted +
+                         "'; it takes" + names);
     }
     auto encoder = std::find_if(encoders.begin(), encoders.end(),
                                 [&](const EncoderDescriptor& e) { return e.fourcc == chosen->fourcc; });
@@ -70,6 +60,14 @@ std::optional<StreamPlan> ChooseEncoder(const std::string& pluginName,
 }
 
 }  // namespace
+
+const EncoderRef* FindEncoderRef(std::span<const EncoderRef> refs, const std::optional<std::string>& wanted) {
+    if (refs.empty()) return nullptr;
+    if (!wanted) return &refs.front();
+    const FourCC code = FourCCFromText(*wanted);
+    auto it = std::find_if(refs.begin(), refs.end(), [code](const EncoderRef& r) { return r.fourcc == code; });
+    return it == refs.end() ? nullptr : &*it;
+}
 
 double EstimateOutputBytes(const ConversionPlan& plan, double seconds, double inputBytes) {
     if (plan.video && plan.video->encoder->fourcc == kStreamCopyEncoder) return inputBytes;
@@ -111,10 +109,10 @@ ConversionPlan Negotiate(const std::string& pluginName, std::span<const EncoderD
     ConversionPlan plan;
     plan.pluginName = pluginName;
     plan.format = &format;
-    std::string formatName = "'" + FourCCText(format.fourcc) + "' (" + pluginName + ")";
+    const std::string formatName = FormatLabel(format, pluginName);
 
-    auto audio = ChooseEncoder(pluginName, encoders, format, format.audioEncoders, request.audioEncoder, "audio");
-    auto video = ChooseEncoder(pluginName, encoders, format, format.videoEncoders, request.videoEncoder, "video");
+    auto audio = ChooseEncoder(pluginName, formatName, encoders, format.audioEncoders, request.audioEncoder, "audio");
+    auto video = ChooseEncoder(pluginName, formatName, encoders, format.videoEncoders, request.videoEncoder, "video");
     if (audio && !format.WriteAudio)
         throw ConversionError("plugin " + pluginName + ": the file format " + formatName +
                               " lists audio encoders but has no WriteAudio slot");

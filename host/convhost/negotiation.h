@@ -64,8 +64,18 @@ double EstimateOutputBytes(const ConversionPlan& plan, double seconds, double in
 // layout holds every speaker of the input, else at most six (folded).
 int Ac3ChannelCount(int channels, uint64_t channelMask);
 
+// The entry of an encoder list named by `wanted` (a four-character code,
+// blank-padded), the first entry when nothing is wanted; null when the list
+// is empty or holds no such entry.
+const EncoderRef* FindEncoderRef(std::span<const EncoderRef> refs, const std::optional<std::string>& wanted);
+
 // The stream-copy encoder: its format is handed the input file's own bytes.
 inline constexpr FourCC kStreamCopyEncoder{"SCPY"};
+// The encoders whose output the host sizes itself: AC-3 frames, IMA ADPCM
+// blocks and RGB565 pictures.
+inline constexpr FourCC kAc3Encoder{"AC3 "};
+inline constexpr FourCC kImaEncoder{"APCM"};
+inline constexpr FourCC kRgb565Encoder{"565 "};
 
 // Throws UsageError for a wrong choice on the command line and
 // ConversionError when the source lacks what the format needs or a plugin's

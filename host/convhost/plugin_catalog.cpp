@@ -24,16 +24,6 @@ namespace {
 #define QUELLORY_BUILD_PLUGIN_DIR ""
 #endif
 
-std::string Lower(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return lower;
-}
-
-std::string Describe(const FormatChoice& choice) {
-    return "'" + host::FourCCText(choice.format->fourcc) + "' (" + PluginName(*choice.plugin) + ")";
-}
-
 const char* MediaTypeText(int32_t type) {
     switch (type) {
         case kAudioEncoder: return "audio";
@@ -73,6 +63,18 @@ std::vector<fs::path> DefaultPluginSearchPath(const fs::path& first) {
 
 std::string PluginName(const host::PluginLibrary& plugin) {
     return plugin.path().stem().string();
+}
+
+std::string FormatLabel(const FileFormatDescriptor& format, const std::string& pluginName) {
+    return "'" + host::FourCCText(format.fourcc) + "' (" + pluginName + ")";
+}
+
+std::string FormatLabel(const FormatChoice& choice) { return FormatLabel(*choice.format, PluginName(*choice.plugin)); }
+
+std::string Lower(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return lower;
 }
 
 FourCC FourCCFromText(std::string_view text) {
@@ -130,7 +132,7 @@ FormatChoice PluginCatalog::FormatByCode(std::string_view code) const {
                        std::string(code) + "'";
     if (caseless.size() > 1) {
         text = "the file format '" + std::string(code) + "' is ambiguous:";
-        for (const auto& choice : caseless) text += " " + Describe(choice);
+        for (const auto& choice : caseless) text += " " + FormatLabel(choice);
     }
     throw UsageError(text + " (see convhost --list)");
 }
@@ -149,7 +151,7 @@ FormatChoice PluginCatalog::FormatByExtension(const fs::path& output) const {
         throw UsageError("no plugin in '" + DirsText() + "' writes '" + extension +
                          "' files; name a file format with -f (see convhost --list)");
     std::string text = "several file formats write '" + extension + "':";
-    for (const auto& choice : matches) text += " " + Describe(choice);
+    for (const auto& choice : matches) text += " " + FormatLabel(choice);
     throw UsageError(text + "; choose one with -f");
 }
 

@@ -36,6 +36,13 @@ struct FormatChoice {
     const FileFormatDescriptor* format = nullptr;
 };
 
+// A file format as messages name it: "'WAVE' (wavplugin)".
+std::string FormatLabel(const FileFormatDescriptor& format, const std::string& pluginName);
+std::string FormatLabel(const FormatChoice& choice);
+
+// `text` in ASCII lower case, for comparing codes and extensions.
+std::string Lower(std::string_view text);
+
 class PluginCatalog {
 public:
     // Loads every *.so in the folders, each folder in name order; a file

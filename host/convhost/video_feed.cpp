@@ -149,9 +149,7 @@ void VideoFeed::Push(const AVFrame& picture, double seconds, double duration) {
     Source source{picture.width, picture.height, picture.format, picture.sample_aspect_ratio};
     if (graph_ && !(source == source_)) {
         Close(seconds);
-        if (holding_) Write(*held_);
-        av_frame_unref(held_.get());
-        holding_ = false;
+        WriteHeld();
     }
     if (!graph_) Build(source);
     AVFrame* frame = pushed_.get();
@@ -169,10 +167,15 @@ void VideoFeed::Write(const AVFrame& frame) {
     ++written_;
 }
 
+void VideoFeed::WriteHeld() {
+    if (holding_) Write(*held_);
+    av_frame_unref(held_.get());
+    holding_ = false;
+}
+
 void VideoFeed::Drain() {
     graph_->Pull([this](AVFrame& frame) {
-        if (holding_) Write(*held_);
-        av_frame_unref(held_.get());
+        WriteHeld();
         av_frame_move_ref(held_.get(), &frame);
         holding_ = true;
     });
@@ -185,8 +188,6 @@ void VideoFeed::Close(double seconds) {
 }
 
 void VideoFeed::Flush() {
-    if (flushed_) return;
-    flushed_ = true;
     if (graph_) Close(endSeconds_);
     // The frame rate filter shows the last picture in the slot nearest its
     // time even when the stream ends before that slot: the frame count stays

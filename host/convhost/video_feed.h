@@ -97,6 +97,8 @@ private:
     void Drain();
 
     void Write(const AVFrame& frame);
+    // Writes the held frame, if any, and lets it go.
+    void WriteHeld();
 
     PicturePlan plan_;
     PictureConverter converter_;
@@ -111,7 +113,6 @@ private:
     std::span<const uint8_t> last_;
     int64_t written_ = 0;
     double endSeconds_ = 0;
-    bool flushed_ = false;
 };
 
 }  // namespace quellory::convhost
