@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <unistd.h>
 
 #include "shared_test_support.h"
@@ -43,57 +44,52 @@ int CountStreams(const std::string& path, const std::string& type) {
 
 namespace {
 
-std::string TempName(const char* suffix) {
-    return (std::filesystem::temp_directory_path() / ("convhost-check-" + std::to_string(getpid()) + suffix)).string();
+// The raw output of ffmpeg given `args` and a temporary output file (which
+// is always removed); nothing when ffmpeg fails.
+std::optional<std::string> DecodeToRaw(std::vector<std::string> args, const char* suffix) {
+    const std::string raw =
+        (std::filesystem::temp_directory_path() / ("convhost-check-" + std::to_string(getpid()) + suffix)).string();
+    args.push_back(raw);
+    std::optional<std::string> bytes;
+    if (Ffmpeg(args)) bytes = ReadFileText(raw);
+    std::filesystem::remove(raw);
+    return bytes;
 }
 
 }  // namespace
 
 double DecodedAudioSeconds(const std::string& path) {
-    std::string raw = TempName(".pcm");
     std::string rate = Probe(path, "a:0")["sample_rate"];
-    double seconds = NAN;
-    if (!rate.empty() && Ffmpeg({"-i", path, "-map", "0:a:0", "-ac", "1", "-f", "s16le", raw}))
-        seconds = double(std::filesystem::file_size(raw)) / 2 / std::atof(rate.c_str());
-    std::filesystem::remove(raw);
-    return seconds;
+    if (rate.empty()) return NAN;
+    auto bytes = DecodeToRaw({"-i", path, "-map", "0:a:0", "-ac", "1", "-f", "s16le"}, ".pcm");
+    return bytes ? double(bytes->size()) / 2 / std::atof(rate.c_str()) : NAN;
 }
 
 std::vector<uint8_t> DecodeRgb(const std::string& path, int index) {
-    std::string raw = TempName(".rgb");
-    std::vector<uint8_t> picture;
-    if (Ffmpeg({"-i", path, "-vf", "select=eq(n\\," + std::to_string(index) + ")", "-frames:v", "1",
-                "-f", "rawvideo", "-pix_fmt", "rgb24", raw})) {
-        std::string bytes = ReadFileText(raw);
-        picture.assign(bytes.begin(), bytes.end());
-    }
-    std::filesystem::remove(raw);
-    return picture;
+    auto bytes = DecodeToRaw({"-i", path, "-vf", "select=eq(n\\," + std::to_string(index) + ")", "-frames:v", "1",
+                              "-f", "rawvideo", "-pix_fmt", "rgb24"},
+                             ".rgb");
+    return bytes ? std::vector<uint8_t>(bytes->begin(), bytes->end()) : std::vector<uint8_t>{};
 }
 
 std::vector<std::vector<uint8_t>> DecodeGrayFrames(const std::string& path) {
     auto video = Probe(path, "v:0");
     std::size_t width = std::size_t(std::atoi(video["width"].c_str())), height = std::size_t(std::atoi(video["height"].c_str()));
     std::vector<std::vector<uint8_t>> frames;
-    std::string raw = TempName(".gray");
-    if (width > 0 && height > 0 && Ffmpeg({"-i", path, "-map", "0:v:0", "-f", "rawvideo", "-pix_fmt", "gray", raw})) {
-        std::string bytes = ReadFileText(raw);
-        for (std::size_t at = 0; at + width * height <= bytes.size(); at += width * height)
-            frames.emplace_back(bytes.begin() + long(at), bytes.begin() + long(at + width * height));
-    }
-    std::filesystem::remove(raw);
+    if (width == 0 || height == 0) return frames;
+    auto bytes = DecodeToRaw({"-i", path, "-map", "0:v:0", "-f", "rawvideo", "-pix_fmt", "gray"}, ".gray");
+    if (!bytes) return frames;
+    for (std::size_t at = 0; at + width * height <= bytes->size(); at += width * height)
+        frames.emplace_back(bytes->begin() + long(at), bytes->begin() + long(at + width * height));
     return frames;
 }
 
 std::vector<int16_t> DecodePcm(const std::string& path) {
-    std::string raw = TempName(".s16");
+    auto bytes = DecodeToRaw({"-i", path, "-map", "0:a:0", "-f", "s16le", "-c:a", "pcm_s16le"}, ".s16");
     std::vector<int16_t> samples;
-    if (Ffmpeg({"-i", path, "-map", "0:a:0", "-f", "s16le", "-c:a", "pcm_s16le", raw})) {
-        std::string bytes = ReadFileText(raw);
-        samples.resize(bytes.size() / 2);
-        std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
-    }
-    std::filesystem::remove(raw);
+    if (!bytes) return samples;
+    samples.resize(bytes->size() / 2);
+    std::memcpy(samples.data(), bytes->data(), samples.size() * 2);
     return samples;
 }
 

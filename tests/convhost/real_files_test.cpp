@@ -242,8 +242,11 @@ TEST_F(ConvhostRealFiles, PicturesAreShownAsTheirFilesSay) {
     std::string out = Path("portrait.avi");
     ProgramResult r = Convert({Path("portrait.mp4"), out});
     ASSERT_EQ(r.exitCode, 0) << r.errors;
-    EXPECT_EQ(Probe(out, "v:0")["width"], "240");
-    EXPECT_EQ(Probe(out, "v:0")["height"], "320");
+    {
+        auto video = Probe(out, "v:0");
+        EXPECT_EQ(video["width"], "240");
+        EXPECT_EQ(video["height"], "320");
+    }
     // Turned the way ffmpeg's players turn it.
     EXPECT_GE(Psnr(DecodeRgb(out, 0), DecodeRgb(Path("portrait.mp4"), 0)), 30);
 
@@ -268,8 +271,11 @@ TEST_F(ConvhostRealFiles, PicturesAreShownAsTheirFilesSay) {
     out = Path("anamorphic.avi");
     r = Convert({Path("anamorphic.mkv"), out});
     ASSERT_EQ(r.exitCode, 0) << r.errors;
-    EXPECT_EQ(Probe(out, "v:0")["width"], "320");
-    EXPECT_EQ(Probe(out, "v:0")["height"], "180");
+    {
+        auto video = Probe(out, "v:0");
+        EXPECT_EQ(video["width"], "320");
+        EXPECT_EQ(video["height"], "180");
+    }
     frames = DecodeGrayFrames(out);
     ASSERT_FALSE(frames.empty());
     ASSERT_EQ(frames[0].size(), 320u * 180);
@@ -328,8 +334,9 @@ TEST_F(ConvhostRealFiles, SoundStaysInStepAcrossSmallDropOuts) {
         before = bright;
     }
     std::vector<int16_t> pcm = DecodePcm(out);
-    const int channels = std::atoi(Probe(out, "a:0")["channels"].c_str());
-    const double rate = Number(Probe(out, "a:0"), "sample_rate");
+    auto audio = Probe(out, "a:0");
+    const int channels = std::atoi(audio["channels"].c_str());
+    const double rate = Number(audio, "sample_rate");
     ASSERT_GT(channels, 0);
     for (std::size_t i = 0; i < pcm.size() / std::size_t(channels); ++i)
         if (std::abs(pcm[i * std::size_t(channels)]) > 3000) {
