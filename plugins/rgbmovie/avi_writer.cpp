@@ -238,8 +238,9 @@ bool File::AppendChunk(Stream& stream, const void* data, uint32_t bytes, uint32_
         StartMovi(false);
         if (failed_) return false;
     }
+    const uint32_t id = ChunkId(stream);
     uint8_t head[8];
-    StoreLe32(head, ChunkId(stream));
+    StoreLe32(head, id);
     StoreLe32(head + 4, bytes);
     const uint8_t pad = 0;
     if (!WriteAt(DiskWrite::kChunk, end_, head, 8, data, bytes, &pad, bytes & 1)) {
@@ -249,7 +250,7 @@ bool File::AppendChunk(Stream& stream, const void* data, uint32_t bytes, uint32_
         return false;
     }
     try {
-        riffIndex_.push_back({ChunkId(stream), flags, end_, bytes, stream.index_});
+        riffIndex_.push_back({id, flags, end_, bytes, stream.index_});
     } catch (const std::bad_alloc&) {
         failed_ = true;
         return false;
@@ -313,29 +314,24 @@ void File::Checkpoint(Counts counts) {
         }
     const bool shrinking = riffOpen_ && end_ < declaredEnd_;
     if (riffOpen_ && !shrinking) {
-        WriteRiffSize(riffStart_, end_);
-        WriteMoviSize(moviListStart_, end_);
+        WriteListSize(riffStart_, end_);
+        WriteListSize(moviListStart_, end_);
     }
-    if (shrinking) WriteMoviSize(moviListStart_, end_);
+    if (shrinking) WriteListSize(moviListStart_, end_);
     WriteHeader();
-    if (shrinking && riffStart_ != 0) WriteRiffSize(riffStart_, end_);
+    if (shrinking && riffStart_ != 0) WriteListSize(riffStart_, end_);
     declaredEnd_ = end_;
     if (counts == Counts::kAsBefore) return;
     checkpointTime_ = times.lead;
     bytesSinceCheckpoint_ = 0;
 }
 
-// The first RIFF's size sits in the header, at offset 4.
-void File::WriteRiffSize(uint64_t riffStart, uint64_t end) {
+// A RIFF or LIST that starts at `start` and ends at `end` stores its size
+// after its four-character code (the first RIFF's in the header, at 4).
+void File::WriteListSize(uint64_t start, uint64_t end) {
     uint8_t size[4];
-    StoreLe32(size, uint32_t(end - riffStart - 8));
-    WriteAt(DiskWrite::kPartSizes, riffStart + 4, size, 4);
-}
-
-void File::WriteMoviSize(uint64_t moviListStart, uint64_t end) {
-    uint8_t size[4];
-    StoreLe32(size, uint32_t(end - moviListStart - 8));
-    WriteAt(DiskWrite::kPartSizes, moviListStart + 4, size, 4);
+    StoreLe32(size, uint32_t(end - start - 8));
+    WriteAt(DiskWrite::kPartSizes, start + 4, size, 4);
 }
 
 // The indexes that end the current part: one ix## per stream that has
@@ -453,8 +449,8 @@ void File::EndRiff(bool lastRiff) {
     end_ += indexes.bytes.size();
     riffOpen_ = false;
     closedRiffs_.push_back({riffStart_, moviListStart_, moviEnd});
-    WriteRiffSize(riffStart_, end_);
-    WriteMoviSize(moviListStart_, moviEnd);
+    WriteListSize(riffStart_, end_);
+    WriteListSize(moviListStart_, moviEnd);
     if (first) firstRiffEnd_ = end_;
     riffIndex_.clear();
 }

@@ -177,8 +177,7 @@ private:
     PartIndexes BuildIndexes(bool standardIndexes, bool idx1) const;
     void DropLastChunk();
     void DropEmptyPart();
-    void WriteRiffSize(uint64_t riffStart, uint64_t end);
-    void WriteMoviSize(uint64_t moviListStart, uint64_t end);
+    void WriteListSize(uint64_t start, uint64_t end);
     bool CheckpointDue() const;
     struct StreamTimes {
         double lead = 0;    // seconds

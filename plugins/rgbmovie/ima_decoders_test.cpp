@@ -10,6 +10,7 @@
 #include "ima_adpcm.h"
 #include "ima_codec.h"
 #include "ima_libavcodec.h"
+#include "ima_quality.h"
 #include "test_support.h"
 
 namespace quellory::rgbmovie {
@@ -79,10 +80,7 @@ Scores Measure(double level) {
     // The encoder tracks the reference arithmetic: libsndfile hears exactly
     // what the encoder predicted.
     const auto bySndfile = DecodeWithLibsndfile(dir / "ours.wav");
-    std::vector<int16_t> byReference(blocks.size() / kBlock * 1017 * kChannels);
-    for (std::size_t b = 0; b < blocks.size() / kBlock; ++b)
-        ima::DecodeBlock(&blocks[b * kBlock], kChannels, kBlock, &byReference[b * 1017 * kChannels]);
-    EXPECT_EQ(bySndfile, byReference);
+    EXPECT_EQ(bySndfile, DecodeImaStream(blocks, kChannels, kBlock, ima::Arithmetic::kReference));
 
     Scores s;
     s.oursBySndfile = SnrDb(pcm, bySndfile);

@@ -208,16 +208,14 @@ int64_t Movie::audioFrames() const {
     return total / samplesPerBlock * samplesPerBlock;
 }
 
-namespace {
-
-bool WriteMovieWith(Movie& movie, const std::filesystem::path& path, const PluginSlots* slots,
-                    const avi::FileOptions& options) {
+bool WriteMovie(Movie& movie, const std::filesystem::path& path, const PluginSlots* slots,
+                uint64_t riffSplit) {
     MediaParams params = AdjustedParams(movie.width, movie.height, movie.fps, movie.sampleRate,
                                         movie.channels);
     params.suppressAudio = !movie.audio;
     const std::u16string name = path.u16string();
     void* handle = slots ? slots->Create(name.c_str(), &params)
-                         : Create(name.c_str(), &params, options);
+                         : Create(name.c_str(), &params, avi::FileOptions{riffSplit});
     if (!handle) return false;
     auto writeVideo = [&](const void* data, int32_t bytes) {
         return slots ? slots->WriteVideo(handle, data, bytes, 0)
@@ -245,17 +243,6 @@ bool WriteMovieWith(Movie& movie, const std::filesystem::path& path, const Plugi
     if (slots) slots->Close(handle, 0, 0);
     else Close(static_cast<AviWriter*>(handle));
     return ok;
-}
-
-}  // namespace
-
-bool WriteMovie(Movie& movie, const std::filesystem::path& path, const PluginSlots* slots,
-                uint64_t riffSplit) {
-    return WriteMovieWith(movie, path, slots, avi::FileOptions{riffSplit});
-}
-
-bool WriteMovie(Movie& movie, const std::filesystem::path& path, const avi::FileOptions& options) {
-    return WriteMovieWith(movie, path, nullptr, options);
 }
 
 std::string DecodeWithFfmpeg(const std::filesystem::path& file, const std::string& select,

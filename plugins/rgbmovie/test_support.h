@@ -102,8 +102,6 @@ struct Movie {
 // the writer directly with the given RIFF split size.
 bool WriteMovie(Movie& movie, const std::filesystem::path& path, const PluginSlots* slots,
                 uint64_t riffSplit = avi::kDefaultRiffSplit);
-// The same with every option of the writer's file.
-bool WriteMovie(Movie& movie, const std::filesystem::path& path, const avi::FileOptions& options);
 
 
 // The bytes of every ffmpeg-decoded frame of stream `select` ("v:0") in

@@ -73,7 +73,7 @@ bool WriteUnderLimit(Movie& movie, const std::filesystem::path& file, rlim_t lim
             const rlimit r{limit, limit};
             ::setrlimit(RLIMIT_FSIZE, &r);
         }
-        ::_exit(WriteMovie(movie, file, avi::FileOptions{riffSplit}) ? 0 : 1);
+        ::_exit(WriteMovie(movie, file, nullptr, riffSplit) ? 0 : 1);
     }
     int status = 0;
     ::waitpid(child, &status, 0);
