@@ -1,7 +1,6 @@
 #include "shared_test_support.h"
 
 #include <fstream>
-#include <iterator>
 
 namespace quellory::testing {
 
@@ -15,14 +14,29 @@ std::vector<std::string> ScratchFolder::LogTexts() const {
     return texts;
 }
 
-std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& path) {
+namespace {
+
+// The whole file in large reads (a byte at a time is slow for the
+// hundreds of MiB some tests compare, above all under the sanitizers);
+// empty when it cannot be opened.
+template <class Bytes>
+Bytes ReadWhole(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    Bytes bytes;
+    constexpr std::size_t kPiece = 1 << 20;
+    while (in) {
+        const std::size_t at = bytes.size();
+        bytes.resize(at + kPiece);
+        in.read(reinterpret_cast<char*>(bytes.data() + at), std::streamsize(kPiece));
+        bytes.resize(at + std::size_t(in.gcount()));
+    }
+    return bytes;
 }
 
-std::string ReadFileText(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+}  // namespace
+
+std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& path) { return ReadWhole<std::vector<uint8_t>>(path); }
+
+std::string ReadFileText(const std::filesystem::path& path) { return ReadWhole<std::string>(path); }
 
 }  // namespace quellory::testing
