@@ -26,7 +26,7 @@ set(QUELLORY_FFMPEG_JOBS ${cores} CACHE STRING "Parallel jobs of FFmpeg's make")
 add_custom_command(
   OUTPUT ${QUELLORY_FFMPEG_DIR}/built.stamp
   BYPRODUCTS ${ffmpeg_libs}
-  COMMAND ${PROJECT_SOURCE_DIR}/tools/build-ffmpeg-win32 ${QUELLORY_FFMPEG_DIR} ${QUELLORY_FFMPEG_JOBS}
+  COMMAND ${PROJECT_SOURCE_DIR}/tools/build-ffmpeg-win32 ${QUELLORY_FFMPEG_DIR} ${ffmpeg_version} ${QUELLORY_FFMPEG_JOBS}
   COMMAND ${CMAKE_COMMAND} -E touch ${QUELLORY_FFMPEG_DIR}/built.stamp
   DEPENDS ${QUELLORY_FFMPEG_DIR}/wanted-version ${PROJECT_SOURCE_DIR}/tools/build-ffmpeg-win32
   COMMENT "libavcodec for Windows from Debian's FFmpeg ${ffmpeg_version} source"

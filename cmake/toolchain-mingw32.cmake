@@ -16,6 +16,4 @@ foreach(kind EXE SHARED MODULE)
   set(CMAKE_${kind}_LINKER_FLAGS_INIT "-static")
 endforeach()
 set(QUELLORY_PROGRAMS OFF CACHE BOOL "" FORCE)
-# The tests run under Wine through a small wrapper (see its header).
-set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../tools/wine-run)
 set(CMAKE_DLLTOOL i686-w64-mingw32-dlltool)
