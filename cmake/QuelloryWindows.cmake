@@ -45,7 +45,7 @@ set(CMAKE_CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/tools/wine-run ${QUELLOR
 # quellory_add_wine_test(<name> COMMAND ...): a test in the Wine fixture:
 # it starts after the prefix is ready and the server stops after it.
 function(quellory_add_wine_test name)
-  cmake_parse_arguments(ARG "" "" "COMMAND;FIXTURES" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "COMMAND" ${ARGN})
   add_test(NAME ${name} COMMAND ${ARG_COMMAND})
-  set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED "wine;${ARG_FIXTURES}" TIMEOUT 300)
+  set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 300)
 endfunction()

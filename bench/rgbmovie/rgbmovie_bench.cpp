@@ -144,10 +144,11 @@ void BM_ImaOurs(benchmark::State& state) {
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(pcm.size()));
 }
 
-void BM_ImaLibavcodec(benchmark::State& state) {
-    const auto& pcm = TestPcm();
+// libavcodec's adpcm_ima_wav over stereo `pcm`, the peer of our encoder.
+void EncodeWithLibavcodecLoop(benchmark::State& state, const std::vector<int16_t>& pcm, int rate, int blockAlign,
+                              int trellis) {
     for (auto _ : state) {
-        const auto blocks = quellory::rgbmovie::testing::EncodeWithLibavcodec(pcm, 22050, 2, 1024, 0);
+        const auto blocks = quellory::rgbmovie::testing::EncodeWithLibavcodec(pcm, rate, 2, blockAlign, trellis);
         if (blocks.empty()) {
             state.SkipWithError("adpcm_ima_wav did not open");
             break;
@@ -156,6 +157,8 @@ void BM_ImaLibavcodec(benchmark::State& state) {
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(pcm.size()));
 }
+
+void BM_ImaLibavcodec(benchmark::State& state) { EncodeWithLibavcodecLoop(state, TestPcm(), 22050, 1024, 0); }
 
 void BM_WriteVideo320x240(benchmark::State& state, bool checkpoints, double checkpointSeconds) {
     Picture p = MakePicture(320, 240);
@@ -198,16 +201,7 @@ void BM_ImaSearchOurs(benchmark::State& state, quellory::ima::CodeSearch search)
 }
 
 void BM_ImaSearchLibavcodec(benchmark::State& state, int trellis) {
-    const auto& pcm = SearchPcm();
-    for (auto _ : state) {
-        const auto blocks = quellory::rgbmovie::testing::EncodeWithLibavcodec(pcm, kSearchRate, 2, kSearchBlock, trellis);
-        if (blocks.empty()) {
-            state.SkipWithError("adpcm_ima_wav did not open");
-            break;
-        }
-        benchmark::DoNotOptimize(blocks.data());
-    }
-    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(pcm.size()));
+    EncodeWithLibavcodecLoop(state, SearchPcm(), kSearchRate, kSearchBlock, trellis);
 }
 
 void RegisterImaSearchBenchmarks() {
