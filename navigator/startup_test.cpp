@@ -2,6 +2,7 @@
 // from a program folder of its own.
 #include "platform/named_lock.h"
 #include "platform/raise_request.h"
+#include "shared_test_support.h"
 #include "startup.h"
 
 #include <QTemporaryDir>
@@ -112,7 +113,7 @@ private:
     int code_ = -1;
 };
 
-class SingleInstance : public testing::Test {
+class SingleInstance : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(root_.isValid());
@@ -177,11 +178,6 @@ TEST_F(SingleInstance, WithoutSysDatOrNameAnyNumberOfCopiesRun) {
     }
 }
 
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 TEST_F(SingleInstance, WithoutADisplayItSaysSoAndEndsWithOneButASecondCopyStaysSilent) {
     const fs::path program = Install("a", "No Display");
     const fs::path output = fs::path(root_.path().toStdString()) / "output";
@@ -189,7 +185,7 @@ TEST_F(SingleInstance, WithoutADisplayItSaysSoAndEndsWithOneButASecondCopyStaysS
     {
         Launcher alone(program, {}, noDisplay, output);
         EXPECT_EQ(alone.WaitForExit(kStartLimit), 1);
-        EXPECT_EQ(ReadAll(output),
+        EXPECT_EQ(quellory::testing::ReadFileText(output),
                   "navigator: no display to open the window on (DISPLAY and WAYLAND_DISPLAY are unset)\n");
     }
     // The single-instance rule comes first and needs no display.
@@ -197,7 +193,7 @@ TEST_F(SingleInstance, WithoutADisplayItSaysSoAndEndsWithOneButASecondCopyStaysS
     ASSERT_TRUE(first.WaitUntilHolding(platform::NamedLock::PathFor("No Display"), kStartLimit));
     Launcher second(program, {}, noDisplay, output);
     EXPECT_EQ(second.WaitForExit(kStartLimit), 0);
-    EXPECT_EQ(ReadAll(output), "");
+    EXPECT_EQ(quellory::testing::ReadFileText(output), "");
 }
 
 TEST_F(SingleInstance, HelpAndVersionPrintAndEndWithoutAWindow) {
@@ -211,7 +207,7 @@ TEST_F(SingleInstance, HelpAndVersionPrintAndEndWithoutAWindow) {
     for (const auto& c : cases) {
         Launcher launcher(program, {c.option}, noDisplay, output);
         EXPECT_EQ(launcher.WaitForExit(kStartLimit), 0) << c.option;
-        EXPECT_EQ(ReadAll(output).rfind(c.begins, 0), 0u) << c.option << ": " << ReadAll(output);
+        EXPECT_EQ(quellory::testing::ReadFileText(output).rfind(c.begins, 0), 0u) << c.option << ": " << quellory::testing::ReadFileText(output);
     }
 }
 

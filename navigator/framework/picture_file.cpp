@@ -7,17 +7,31 @@
 
 namespace quellory::framework {
 
-QImage LoadPictureFile(const std::string& path, const char* format) {
-    const QString file = QString::fromStdString(path);
-    if (!QFileInfo(file).isFile()) {
-        throw EPictureError("Cannot open picture file \"" + path + "\": the file does not exist.");
-    }
+namespace {
+
+// The picture in `file`, read as `format` whatever its content looks like;
+// a null picture and the reason when that fails (`exists` false: no file).
+QImage ReadPicture(const QString& file, const char* format, bool& exists, QString& whyNot) {
+    exists = QFileInfo(file).isFile();
+    if (!exists) return {};
     QImageReader reader(file, format);
     reader.setDecideFormatFromContent(false);
     QImage picture = reader.read();
+    if (picture.isNull()) whyNot = reader.errorString();
+    return picture;
+}
+
+}  // namespace
+
+QImage LoadPictureFile(const std::string& path, const char* format) {
+    bool exists = false;
+    QString whyNot;
+    QImage picture = ReadPicture(QString::fromStdString(path), format, exists, whyNot);
+    if (!exists) {
+        throw EPictureError("Cannot open picture file \"" + path + "\": the file does not exist.");
+    }
     if (picture.isNull()) {
-        throw EPictureError("Cannot read picture file \"" + path + "\": " +
-                            reader.errorString().toStdString() + ".");
+        throw EPictureError("Cannot read picture file \"" + path + "\": " + whyNot.toStdString() + ".");
     }
     return picture;
 }
@@ -31,11 +45,9 @@ std::string DoubleSizePath(const std::string& path) {
 
 QImage LoadDoubleSizePicture(const std::string& path, const char* format, QSize size) {
     if (QGuiApplication::instance() == nullptr || qApp->devicePixelRatio() <= 1.0) return {};
-    const QString file = QString::fromStdString(DoubleSizePath(path));
-    if (!QFileInfo(file).isFile()) return {};
-    QImageReader reader(file, format);
-    reader.setDecideFormatFromContent(false);
-    QImage picture = reader.read();
+    bool exists = false;
+    QString whyNot;
+    QImage picture = ReadPicture(QString::fromStdString(DoubleSizePath(path)), format, exists, whyNot);
     if (picture.isNull() || picture.size() != size * 2) return {};
     picture.setDevicePixelRatio(2.0);
     return picture;

@@ -69,16 +69,6 @@ void TRzLabel::paintEvent(QPaintEvent* event) {
     if (hasFocus()) DrawFocusFrame(*this, palette().color(QPalette::WindowText));
 }
 
-void TRzLabel::focusInEvent(QFocusEvent* event) {
-    TLabel::focusInEvent(event);
-    update();
-}
-
-void TRzLabel::focusOutEvent(QFocusEvent* event) {
-    TLabel::focusOutEvent(event);
-    update();
-}
-
 void TRzLabel::enterEvent(QEnterEvent* event) {
     TLabel::enterEvent(event);
     if (OnMouseEnter) OnMouseEnter(this);

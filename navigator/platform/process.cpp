@@ -5,7 +5,6 @@
 #include <QTimer>
 
 #include <cerrno>
-#include <memory>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -23,12 +22,13 @@ int ExitCodeOf(int status) {
     return -1;
 }
 
-// The exit code once the child has ended, nullopt while it runs.
-std::optional<int> ExitCodeIfEnded(pid_t pid) {
+// Reaps the child: its exit code (-1 when it cannot be reaped), nullopt
+// while it still runs under WNOHANG.
+std::optional<int> Reap(pid_t pid, int options) {
     int status = 0;
     pid_t rc;
     do {
-        rc = ::waitpid(pid, &status, WNOHANG);
+        rc = ::waitpid(pid, &status, options);
     } while (rc < 0 && errno == EINTR);
     if (rc == 0) return std::nullopt;
     return rc == pid ? ExitCodeOf(status) : -1;
@@ -68,38 +68,29 @@ std::optional<pid_t> StartProcess(const std::string& path) {
     return pid;
 }
 
-int WaitForProcess(pid_t pid) {
-    int status = 0;
-    pid_t rc;
-    do {
-        rc = ::waitpid(pid, &status, 0);
-    } while (rc < 0 && errno == EINTR);
-    if (rc != pid) return -1;
-    return ExitCodeOf(status);
-}
+int WaitForProcess(pid_t pid) { return *Reap(pid, 0); }
 
 void WatchProcess(pid_t pid, QObject* context, std::function<void(int exitCode)> onExit) {
-    auto report = std::make_shared<std::function<void(int)>>(std::move(onExit));
     const int fd = OpenProcessDescriptor(pid);
     if (fd >= 0) {
         auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read, context);
         QObject::connect(notifier, &QObject::destroyed, [fd] { ::close(fd); });
-        QObject::connect(notifier, &QSocketNotifier::activated, notifier, [notifier, pid, report] {
+        QObject::connect(notifier, &QSocketNotifier::activated, notifier, [notifier, pid, onExit] {
             notifier->setEnabled(false);
             notifier->deleteLater();
             // Readable means ended: reaping it no longer blocks.
-            (*report)(WaitForProcess(pid));
+            onExit(WaitForProcess(pid));
         });
         return;
     }
     // A kernel without process descriptors (before 5.3): look now and then.
     auto* timer = new QTimer(context);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, pid, report] {
-        const std::optional<int> code = ExitCodeIfEnded(pid);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, pid, onExit] {
+        const std::optional<int> code = Reap(pid, WNOHANG);
         if (!code) return;
         timer->stop();
         timer->deleteLater();
-        (*report)(*code);
+        onExit(*code);
     });
     timer->start(kPollMilliseconds);
 }
