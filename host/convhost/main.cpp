@@ -1,5 +1,4 @@
 // convhost: converts media files through the Quellory output plugins.
-#include <csignal>
 #include <iostream>
 #include <new>
 #include <string>

@@ -55,7 +55,6 @@ public:
 
     // The folders searched, for messages: "a', 'b" quoted by the caller.
     std::string DirsText() const;
-    const std::vector<std::filesystem::path>& dirs() const { return dirs_; }
     const std::vector<host::PluginLibrary>& plugins() const { return plugins_; }
     const std::vector<LoadFailure>& failures() const { return failures_; }
 
