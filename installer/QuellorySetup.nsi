@@ -1,0 +1,329 @@
+; The suite's setup program: installs the staged Windows program folder for
+; every user of the machine, registers an uninstaller, and removes exactly
+; what it installed. installer/make-setup builds it; the defines it passes:
+;   VERSION       the suite's version, 1 to 4 numbers (0.1.0)
+;   VERSION_QUAD  the same as four numbers, for the version resource
+;   FILE_LIST     the include that tools/make-install-list wrote
+;   ICON          the suite's icon (.ico)
+;   OUTFILE       the setup program to write
+;
+; Which files are ours is kept in the installed folder (uninstall.lst, one
+; relative name a line, then the folders, deepest first). The uninstaller
+; and the next setup remove what that list names and nothing else, so a
+; user's files stay and an older version's files do not.
+
+Unicode true
+ManifestDPIAware true
+RequestExecutionLevel admin
+SetCompressor /SOLID lzma
+
+!include MUI2.nsh
+!include LogicLib.nsh
+!include FileFunc.nsh
+!include "${FILE_LIST}"
+
+!define SUITE "Quellory Suite"
+!define PUBLISHER "Quellory"
+!define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Quellory"
+!define OUR_FILES "uninstall.lst"
+!define UNINSTALLER "uninstall.exe"
+!define SHORTCUT "Quellory Navigator.lnk"
+
+Name "${SUITE}"
+OutFile "${OUTFILE}"
+InstallDir "$PROGRAMFILES\Quellory"
+; An upgrade goes where the suite is now (the command line's /D= wins).
+InstallDirRegKey HKLM "${UNINSTALL_KEY}" "InstallLocation"
+; A file that cannot be written stops the setup: no half-new installation.
+AllowSkipFiles off
+BrandingText "${SUITE} ${VERSION}"
+
+VIProductVersion "${VERSION_QUAD}"
+VIFileVersion "${VERSION_QUAD}"
+VIAddVersionKey ProductName "${SUITE}"
+VIAddVersionKey CompanyName "${PUBLISHER}"
+VIAddVersionKey ProductVersion "${VERSION}"
+VIAddVersionKey FileVersion "${VERSION}"
+VIAddVersionKey FileDescription "${SUITE} Setup"
+VIAddVersionKey LegalCopyright "${PUBLISHER}"
+
+!define MUI_ICON "${ICON}"
+!define MUI_UNICON "${ICON}"
+!define MUI_ABORTWARNING
+!define MUI_COMPONENTSPAGE_NODESC
+!insertmacro MUI_PAGE_WELCOME
+!insertmacro MUI_PAGE_COMPONENTS
+!insertmacro MUI_PAGE_DIRECTORY
+!insertmacro MUI_PAGE_INSTFILES
+!insertmacro MUI_PAGE_FINISH
+!insertmacro MUI_UNPAGE_CONFIRM
+!insertmacro MUI_UNPAGE_INSTFILES
+!insertmacro MUI_LANGUAGE "English"
+
+; What went wrong, for the message when the setup stops.
+Var Failure
+; 1 when no installation of the suite was here before: a failed setup then
+; takes away what it wrote.
+Var Fresh
+
+; The functions both programs need; the uninstaller's carry the "un." prefix.
+!macro QUELLORY_REMOVAL_FUNCTIONS un
+; Pushes 1 when the name on the stack is a plain relative name inside the
+; folder (no drive, no leading \, no .., no /), else 0: a changed list can
+; never reach outside the installed folder.
+Function ${un}IsPlainName
+  Exch $0
+  Push $1
+  Push $2
+  Push $3
+  StrCpy $2 $0 1
+  ${If} $0 == ""
+  ${OrIf} $2 == "\"
+    StrCpy $0 0
+  ${Else}
+    StrCpy $1 0
+    StrCpy $3 ""
+    ${Do}
+      StrCpy $2 $0 1 $1
+      ${If} $2 == ""
+        StrCpy $0 1
+        ${ExitDo}
+      ${EndIf}
+      ${If} $2 == ":"
+      ${OrIf} $2 == "/"
+      ${OrIf} $2$3 == ".."
+        StrCpy $0 0
+        ${ExitDo}
+      ${EndIf}
+      StrCpy $3 $2
+      IntOp $1 $1 + 1
+    ${Loop}
+  ${EndIf}
+  Pop $3
+  Pop $2
+  Pop $1
+  Exch $0
+FunctionEnd
+
+; Pops a folder; removes the files its list names, then the folders it
+; names when they are empty, then the list. Pushes "" when every file went,
+; else the first one that could not be removed (the list is then kept).
+Function ${un}RemoveListedFiles
+  Exch $0
+  Push $1
+  Push $2
+  Push $3
+  Push $4
+  StrCpy $3 ""
+  ClearErrors
+  FileOpen $1 "$0\${OUR_FILES}" r
+  ${IfNot} ${Errors}
+    ${Do}
+      ClearErrors
+      FileReadUTF16LE $1 $2
+      ${If} ${Errors}
+        ${ExitDo}
+      ${EndIf}
+      ; The line without its CR LF.
+      ${Do}
+        StrCpy $4 $2 1 -1
+        ${If} $4 != "$\r"
+        ${AndIf} $4 != "$\n"
+          ${ExitDo}
+        ${EndIf}
+        StrCpy $2 $2 -1
+      ${Loop}
+      Push $2
+      Call ${un}IsPlainName
+      Pop $4
+      ${If} $4 != 1
+        ${Continue}
+      ${EndIf}
+      StrCpy $4 $2 1 -1
+      ${If} $4 == "\"
+        StrCpy $2 $2 -1
+        RMDir "$0\$2"
+      ${ElseIf} ${FileExists} "$0\$2"
+        ClearErrors
+        Delete "$0\$2"
+        ${If} ${Errors}
+        ${AndIf} $3 == ""
+          StrCpy $3 "$0\$2"
+        ${EndIf}
+      ${EndIf}
+    ${Loop}
+    FileClose $1
+    ${If} $3 == ""
+      Delete "$0\${OUR_FILES}"
+    ${EndIf}
+  ${EndIf}
+  StrCpy $0 $3
+  Pop $4
+  Pop $3
+  Pop $2
+  Pop $1
+  Exch $0
+FunctionEnd
+
+; Removes the Start-menu and desktop shortcuts (the shell folders of all users).
+Function ${un}RemoveShortcuts
+  Delete "$SMPROGRAMS\${SHORTCUT}"
+  Delete "$DESKTOP\${SHORTCUT}"
+FunctionEnd
+!macroend
+!insertmacro QUELLORY_REMOVAL_FUNCTIONS ""
+!insertmacro QUELLORY_REMOVAL_FUNCTIONS "un."
+
+; Both programs stop at once without administrator rights: they write into
+; Program Files and HKLM.
+!macro QUELLORY_REQUIRE_ADMIN what
+  UserInfo::GetAccountType
+  Pop $0
+  ${If} $0 != "admin"
+    MessageBox MB_ICONSTOP "Administrator rights are needed to ${what} ${SUITE}." /SD IDOK
+    SetErrorLevel 740
+    Quit
+  ${EndIf}
+!macroend
+
+Section "${SUITE}" SecSuite
+  SectionIn RO
+  SetShellVarContext all
+  ReadRegStr $0 HKLM "${UNINSTALL_KEY}" "InstallLocation"
+  StrCpy $Fresh 1
+  ${If} $0 != ""
+  ${OrIf} ${FileExists} "$INSTDIR\${OUR_FILES}"
+    StrCpy $Fresh 0
+  ${EndIf}
+
+  ; An installation elsewhere is moved here: one suite, one uninstall entry.
+  ${If} $0 != ""
+  ${AndIf} $0 != $INSTDIR
+  ${AndIf} ${FileExists} "$0\${OUR_FILES}"
+    DetailPrint "Removing the installation in $0"
+    Push $0
+    Call RemoveListedFiles
+    Pop $1
+    ${If} $1 != ""
+      StrCpy $Failure "$1 could not be removed. Is a program of the suite running?"
+      Abort $Failure
+    ${EndIf}
+    Delete "$0\${UNINSTALLER}"
+    RMDir "$0"
+  ${EndIf}
+  ; The files of the version here go first, so that none of them is left
+  ; stale when the new version no longer has it.
+  Push $INSTDIR
+  Call RemoveListedFiles
+  Pop $1
+  ${If} $1 != ""
+    StrCpy $Failure "$1 could not be removed. Is a program of the suite running?"
+    Abort $Failure
+  ${EndIf}
+  Call RemoveShortcuts
+
+  ; The list is written before the files, so that it names every file of
+  ; ours however far the copying gets.
+  SetOutPath "$INSTDIR"
+  ClearErrors
+  FileOpen $0 "$INSTDIR\${OUR_FILES}" w
+  ${If} ${Errors}
+    StrCpy $Failure "$INSTDIR\${OUR_FILES} could not be written."
+    Abort $Failure
+  ${EndIf}
+  !insertmacro QUELLORY_WRITE_FILE_LIST $0
+  FileClose $0
+  StrCpy $Failure "A file could not be written into $INSTDIR. Is a program of the suite running?"
+  !insertmacro QUELLORY_INSTALL_FILES
+
+  ClearErrors
+  WriteUninstaller "$INSTDIR\${UNINSTALLER}"
+  ${If} ${Errors}
+    StrCpy $Failure "$INSTDIR\${UNINSTALLER} could not be written."
+    Abort $Failure
+  ${EndIf}
+  ClearErrors
+  CreateShortCut "$SMPROGRAMS\${SHORTCUT}" "$INSTDIR\navigator.exe"
+  ${If} ${Errors}
+    StrCpy $Failure "The Start-menu shortcut $SMPROGRAMS\${SHORTCUT} could not be made."
+    Abort $Failure
+  ${EndIf}
+SectionEnd
+
+Section "Desktop shortcut" SecDesktop
+  ClearErrors
+  CreateShortCut "$DESKTOP\${SHORTCUT}" "$INSTDIR\navigator.exe"
+  ${If} ${Errors}
+    StrCpy $Failure "The desktop shortcut $DESKTOP\${SHORTCUT} could not be made."
+    Abort $Failure
+  ${EndIf}
+SectionEnd
+
+; Last, so that a setup that fails leaves no entry in "Apps & features".
+Section "-Register"
+  ${GetSize} "$INSTDIR" "/S=0K /G=1" $1 $2 $3
+  ClearErrors
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "${SUITE}"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "Publisher" "${PUBLISHER}"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\${UNINSTALLER},0"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\${UNINSTALLER}"'
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\${UNINSTALLER}" /S'
+  WriteRegDWORD HKLM "${UNINSTALL_KEY}" "EstimatedSize" $1
+  WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoModify" 1
+  WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
+  ${If} ${Errors}
+    DeleteRegKey HKLM "${UNINSTALL_KEY}"
+    StrCpy $Failure "The uninstaller could not be registered under HKLM\${UNINSTALL_KEY}."
+    Abort $Failure
+  ${EndIf}
+SectionEnd
+
+Function .onInit
+  !insertmacro QUELLORY_REQUIRE_ADMIN "install"
+  ; A desktop shortcut only on request, and in silent mode only when the
+  ; installation being replaced had one.
+  SetShellVarContext all
+  ${If} ${Silent}
+  ${AndIfNot} ${FileExists} "$DESKTOP\${SHORTCUT}"
+    SectionSetFlags ${SecDesktop} 0
+  ${EndIf}
+FunctionEnd
+
+Function .onInstFailed
+  ${If} $Fresh == 1
+    Push $INSTDIR
+    Call RemoveListedFiles
+    Pop $0
+    Delete "$INSTDIR\${UNINSTALLER}"
+    RMDir "$INSTDIR"
+    Call RemoveShortcuts
+  ${EndIf}
+  MessageBox MB_ICONSTOP "${SUITE} ${VERSION} was not installed.$\r$\n$Failure" /SD IDOK
+FunctionEnd
+
+Function un.onInit
+  !insertmacro QUELLORY_REQUIRE_ADMIN "remove"
+FunctionEnd
+
+Section "Uninstall"
+  SetShellVarContext all
+  Push $INSTDIR
+  Call un.RemoveListedFiles
+  Pop $0
+  ${If} $0 != ""
+    MessageBox MB_ICONSTOP "$0 could not be removed. Is a program of the suite running?" /SD IDOK
+    Abort "$0 could not be removed."
+  ${EndIf}
+  ; The entry and the shortcuts belong to this folder only while the
+  ; entry names it.
+  ReadRegStr $0 HKLM "${UNINSTALL_KEY}" "InstallLocation"
+  ${If} $0 == $INSTDIR
+    Call un.RemoveShortcuts
+    DeleteRegKey HKLM "${UNINSTALL_KEY}"
+  ${EndIf}
+  Delete "$INSTDIR\${UNINSTALLER}"
+  ; Only when empty: files a user put here keep their folder.
+  RMDir "$INSTDIR"
+SectionEnd
