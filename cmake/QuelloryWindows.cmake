@@ -118,6 +118,9 @@ function(quellory_program_folder)
   set_property(GLOBAL PROPERTY QUELLORY_PROGRAM_FOLDER_PARTS ${count})
   add_custom_target(program_folder_part${count} DEPENDS ${outputs})
   add_dependencies(program_folder program_folder_part${count})
+  # Read at generate time ($<TARGET_PROPERTY:program_folder,QUELLORY_STAGED_FILES>)
+  # by what must rebuild when a staged file changes, wherever it was registered.
+  set_property(TARGET program_folder APPEND PROPERTY QUELLORY_STAGED_FILES ${outputs})
 endfunction()
 
 quellory_program_folder(TEXT ${PROJECT_SOURCE_DIR}/docs/windows-README.txt RENAME README.txt)

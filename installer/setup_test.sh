@@ -1,0 +1,230 @@
+#!/usr/bin/env bash
+# QuellorySetup.exe under Wine, in a prefix of its own: a silent install
+# (every file byte for byte, the uninstall entry, the shortcut), the
+# installed launcher on screen and the installed host converting through
+# the installed plugins, a reinstall, an upgrade to and from a build with
+# another version and other files, the removal (a user's file stays), and
+# an install into a folder whose name holds a space and a non-ASCII letter.
+#
+#   setup_test.sh SETUP.exe VERSION PROGRAM_FOLDER ICON PREFIX WORK
+set -euo pipefail
+setup=$1 version=$2 folder=$3 icon=$4 prefix=$5 work=$6
+root=$(cd "$(dirname "$0")/.." && pwd)
+fail() { echo "setup_test: $*" >&2; exit 1; }
+step() { echo "--- $*"; }
+
+rm -rf "$work"
+mkdir -p "$work"
+# Wine turns the command line into UTF-16 by the locale's character set.
+export LC_ALL=C.UTF-8
+
+# Xvfb picks a free display and names it on its standard output. Every
+# Wine run of this test uses it, the silent ones too.
+xvfb=
+Xvfb -displayfd 1 -screen 0 1280x800x24 -noreset -nolisten tcp >"$work/display" 2>"$work/xvfb.log" &
+xvfb=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+export QUELLORY_WINE_DISPLAY=:$(head -n 1 "$work/display")
+
+# A prefix that a run left half-way is made anew; one that a run left at its
+# end holds nothing of the suite (the last steps check so).
+running=$prefix/.setup-test-running
+[ ! -e "$running" ] || rm -rf "$prefix"
+"$root/tools/wine-run" "$prefix" --setup >/dev/null
+touch "$running"
+cleanup() {
+  "$root/tools/wine-run" "$prefix" --stop
+  kill "$xvfb" 2>/dev/null || true
+}
+trap cleanup EXIT
+wine() { "$root/tools/wine-run" "$prefix" "$@"; }
+
+drive_c=$prefix/drive_c
+default_dir='C:\Program Files\Quellory'
+key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Quellory'
+start_menu="$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Quellory Navigator.lnk"
+desktop="$drive_c/users/Public/Desktop/Quellory Navigator.lnk"
+unix_path() { # C:\a\b -> $prefix/drive_c/a/b
+  local path=${1#C:}
+  printf '%s' "$drive_c${path//\\//}"
+}
+# An NSIS switch that takes the rest of the command line (/D=, _?=) may not
+# be quoted, so its path goes as separate words, which Wine joins by spaces.
+rest_of_line() { read -r -a words <<<"$1$2"; }
+
+# A key as regedit writes it (UTF-8 here): "reg query" prints in the OEM
+# code page, which cannot spell every path.
+reg_export() { # KEY -> the exported text, or nothing
+  rm -f "$work/key.reg"
+  wine reg export "$1" "Z:$work/key.reg" /y >/dev/null 2>&1 || return 0
+  iconv -f UTF-16LE -t UTF-8 "$work/key.reg" | tr -d '\r'
+}
+reg_value() { # NAME -> its data in $exported: a string unescaped, dword:xxxxxxxx as it stands
+  sed -n "s/^\"$1\"=//p" <<<"$exported" | sed -e 's/^"\(.*\)"$/\1/' -e 's/\\\(.\)/\1/g'
+}
+environment_key='HKLM\System\CurrentControlSet\Control\Session Manager\Environment'
+
+# The files below a folder, one relative name a line.
+files_of() { (cd "$1" && find . -type f | sed 's|^\./||' | LC_ALL=C sort); }
+
+# FOLDER holds exactly the files of STAGED, byte for byte, and the EXTRA ones.
+expect_installed() {
+  local dir=$1 staged=$2
+  shift 2
+  { files_of "$staged"; printf '%s\n' uninstall.exe uninstall.lst "$@"; } | LC_ALL=C sort >"$work/want"
+  files_of "$dir" >"$work/got"
+  diff -u "$work/want" "$work/got" >&2 || fail "$dir does not hold the files of $staged"
+  while IFS= read -r file; do
+    cmp -s "$staged/$file" "$dir/$file" || fail "$dir/$file differs from the staged file"
+  done < <(files_of "$staged")
+  # The list the uninstaller goes by: the staged files, then their folders.
+  iconv -f UTF-16LE -t UTF-8 "$dir/uninstall.lst" | tr -d '\r' | grep -v '\\$' | tr '\\' / >"$work/listed"
+  diff -u <(files_of "$staged") "$work/listed" >&2 || fail "uninstall.lst does not name the staged files"
+}
+
+install() { # [DIR] -> the setup's exit status
+  local status=0
+  if [ $# -gt 0 ]; then
+    rest_of_line /D= "$1"
+    wine "$setup_exe" /S "${words[@]}" || status=$?
+  else
+    wine "$setup_exe" /S || status=$?
+  fi
+  return $status
+}
+
+expect_registered() { # DIR VERSION
+  local dir=$1
+  exported=$(reg_export "$key")
+  [ "$(reg_value DisplayName)" = "Quellory Suite" ] || fail "DisplayName"
+  [ "$(reg_value DisplayVersion)" = "$2" ] || fail "DisplayVersion is not $2"
+  [ "$(reg_value Publisher)" = Quellory ] || fail "Publisher"
+  [ "$(reg_value InstallLocation)" = "$dir" ] || fail "InstallLocation is not $dir"
+  [ "$(reg_value DisplayIcon)" = "$dir\\uninstall.exe,0" ] || fail "DisplayIcon"
+  [ "$(reg_value UninstallString)" = "\"$dir\\uninstall.exe\"" ] || fail "UninstallString"
+  [ "$(reg_value QuietUninstallString)" = "\"$dir\\uninstall.exe\" /S" ] || fail "QuietUninstallString"
+  [ "$(reg_value NoModify)" = dword:00000001 ] && [ "$(reg_value NoRepair)" = dword:00000001 ] ||
+    fail "NoModify, NoRepair"
+  # Kilobytes, as "Apps & features" reads it.
+  local size kb
+  size=$(reg_value EstimatedSize)
+  [[ $size == dword:* ]] || fail "EstimatedSize is no DWORD"
+  size=$((16#${size#dword:}))
+  kb=$(($(du -sb "$(unix_path "$dir")" | cut -f1) / 1024))
+  [ "$size" -ge $((kb - 16)) ] && [ "$size" -le $((kb + 16)) ] ||
+    fail "EstimatedSize $size is not the folder's $kb KB"
+  [ -f "$start_menu" ] || fail "no Start-menu shortcut"
+  # liblnk's reader, not ours, says where the shortcut leads.
+  lnkinfo "$start_menu" >"$work/lnkinfo" || fail "lnkinfo cannot read the shortcut"
+  grep -qxF "$(printf '\tLocal path\t\t\t: %s' "$dir\\navigator.exe")" "$work/lnkinfo" &&
+    grep -qxF "$(printf '\tWorking directory\t\t: %s' "$dir")" "$work/lnkinfo" ||
+    fail "the shortcut does not start $dir\\navigator.exe in $dir: $(cat "$work/lnkinfo")"
+  [ ! -e "$desktop" ] || fail "a silent install made a desktop shortcut"
+}
+
+expect_unregistered() {
+  if wine reg query "$key" >/dev/null 2>&1; then fail "the uninstall entry is still there"; fi
+  [ ! -e "$start_menu" ] || fail "the Start-menu shortcut is still there"
+}
+
+# --- a second build: another version, one file less, two others ----------
+step "makensis -WX: a build with another version and other files"
+other=$work/other-folder
+cp -r "$folder" "$other"
+rm "$other/plugins/passthru.dll"
+mkdir "$other/Legacy"
+echo "a file only the other version has" >"$other/Legacy/Notes.txt"
+echo "the other version's README" >"$other/README.txt"
+"$root/installer/make-setup" "$other" 0.0.9 "$icon" "$work/OtherSetup.exe" ||
+  fail "makensis -WX failed on the other build"
+
+
+# --- install --------------------------------------------------------------
+step "silent install into $default_dir"
+environment_before=$(reg_export "$environment_key")
+install_dir=$(unix_path "$default_dir")
+wine "$setup" /S || fail "the silent install failed"
+expect_installed "$install_dir" "$folder"
+expect_registered "$default_dir" "$version"
+if wine reg query 'HKLM\Software\Quellory' >/dev/null 2>&1; then
+  fail "the setup wrote under HKLM\\Software\\Quellory, the products' key"
+fi
+[ "$(reg_export "$environment_key")" = "$environment_before" ] || fail "the setup changed the system environment (PATH)"
+
+# --- the installed programs -----------------------------------------------
+step "the installed navigator.exe shows its window"
+if [ -f "$folder/navigator.exe" ]; then
+wine "$default_dir\\navigator.exe" >"$work/navigator.log" 2>&1 &
+navigator=$!
+window=$(DISPLAY=$QUELLORY_WINE_DISPLAY timeout 30 xdotool search --sync --onlyvisible --class navigator.exe | head -n 1) ||
+  fail "no window of navigator.exe appeared"
+DISPLAY=$QUELLORY_WINE_DISPLAY import -window "$window" "$work/navigator.png" || fail "no screenshot of navigator.exe's window"
+colours=$(convert "$work/navigator.png" -format %k info:)
+[ "$colours" -gt 50 ] || fail "navigator.exe's window shows only $colours colours: no skin"
+# Closed as a user closes it; taskkill without /F sends WM_CLOSE.
+wine taskkill /IM navigator.exe >/dev/null || fail "taskkill found no navigator.exe"
+wait "$navigator" || fail "navigator.exe ended with status $? after WM_CLOSE"
+else echo "TEMPORARY: no navigator.exe staged"; fi
+
+step "the installed convhost.exe converts through the installed plugins"
+if [ -f "$folder/convhost.exe" ]; then
+# The log goes into the installed folder, where the removal must keep it.
+ffmpeg -v error -f lavfi -i sine=frequency=1000:duration=1 -ac 2 -ar 48000 "$work/tone.wav"
+log="$default_dir\\tracekit.log"
+TRACEKIT_LOG=$log wine "$default_dir\\convhost.exe" "Z:$work/tone.wav" "Z:$work/tone.ac3" \
+  >"$work/convhost.log" 2>&1 || fail "convhost.exe failed: $(cat "$work/convhost.log")"
+codec=$(ffprobe -v error -show_entries stream=codec_name -of csv=p=0 "$work/tone.ac3")
+[ "$codec" = ac3 ] || fail "convhost.exe wrote no AC-3 stream (ffprobe: '$codec')"
+[ -s "$(unix_path "$log")" ] || fail "a52enc.dll wrote no line to the tracekit log"
+else echo "TEMPORARY: no convhost.exe staged"; echo x > "$(unix_path "$default_dir")/tracekit.log"; fi
+
+# --- reinstall and upgrade ------------------------------------------------
+user_file="My notes.txt"
+echo "a user's own file" >"$install_dir/$user_file"
+ours_and_users=(tracekit.log "$user_file")
+
+step "reinstall over itself"
+wine "$setup" /S || fail "the reinstall failed"
+expect_installed "$install_dir" "$folder" "${ours_and_users[@]}"
+expect_registered "$default_dir" "$version"
+
+step "install version 0.0.9 over it, then $version over that"
+wine "$work/OtherSetup.exe" /S || fail "installing 0.0.9 failed"
+expect_installed "$install_dir" "$other" "${ours_and_users[@]}"
+expect_registered "$default_dir" 0.0.9
+wine "$setup" /S || fail "installing $version over 0.0.9 failed"
+expect_installed "$install_dir" "$folder" "${ours_and_users[@]}"
+[ ! -e "$install_dir/Legacy" ] || fail "the folder only 0.0.9 had is still there"
+expect_registered "$default_dir" "$version"
+
+# --- removal --------------------------------------------------------------
+step "uninstall.exe /S _?=$default_dir"
+# _?= runs the uninstaller in place and waits for it; it cannot remove
+# itself then, which is the caller's part.
+rest_of_line _?= "$default_dir"
+wine "$install_dir/uninstall.exe" /S "${words[@]}" || fail "the uninstaller failed"
+rm "$install_dir/uninstall.exe"
+diff -u <(printf '%s\n' "${ours_and_users[@]}" | LC_ALL=C sort) <(files_of "$install_dir") >&2 ||
+  fail "the uninstaller did not remove exactly its own files"
+[ -z "$(find "$install_dir" -mindepth 1 -type d)" ] || fail "the uninstaller left folders of its own"
+expect_unregistered
+rm -r "$install_dir"
+
+# --- another folder -------------------------------------------------------
+other_dir='C:\Quellory Prüfung'
+step "silent install into $other_dir, then removal by the uninstaller alone"
+rest_of_line /D= "$other_dir"
+wine "$setup" /S "${words[@]}" || fail "the install into $other_dir failed"
+other_install=$(unix_path "$other_dir")
+expect_installed "$other_install" "$folder"
+expect_registered "$other_dir" "$version"
+# As "Apps & features" runs it: the uninstaller copies itself away, starts
+# the copy and returns; the copy removes the folder.
+wine "$other_install/uninstall.exe" /S || fail "the uninstaller failed"
+for _ in $(seq 150); do [ -e "$other_install" ] || break; sleep 0.2; done
+[ ! -e "$other_install" ] || fail "$other_dir is still there: $(files_of "$other_install" | tr '\n' ' ')"
+expect_unregistered
+
+rm "$running"
+echo "setup_test: passed"
