@@ -105,10 +105,15 @@ Function ${un}IsPlainName
   Exch $0
 FunctionEnd
 
-; Pops a folder; removes the files its list names, then the folders it
-; names when they are empty, then the list. Pushes "" when every file went,
-; else the first one that could not be removed (the list is then kept).
-Function ${un}RemoveListedFiles
+; Pops a mode and a folder and goes through the folder's list of our files.
+; "check": pushes the first listed file that cannot be opened for writing
+; (a running program, a file without rights), else "". "remove": removes
+; the listed files, then the listed folders that are empty, then the list;
+; pushes "" when every file went, else the first one that stayed (the list
+; is then kept). A missing list names nothing.
+Function ${un}WalkOurFiles
+  Exch $5
+  Exch
   Exch $0
   Push $1
   Push $2
@@ -141,19 +146,32 @@ Function ${un}RemoveListedFiles
       ${EndIf}
       StrCpy $4 $2 1 -1
       ${If} $4 == "\"
-        StrCpy $2 $2 -1
-        RMDir "$0\$2"
+        ${If} $5 == "remove"
+          StrCpy $2 $2 -1
+          RMDir "$0\$2"
+        ${EndIf}
       ${ElseIf} ${FileExists} "$0\$2"
+        ; (Testing the error flag clears it: one test per command.)
         ClearErrors
-        Delete "$0\$2"
-        ${If} ${Errors}
-        ${AndIf} $3 == ""
-          StrCpy $3 "$0\$2"
+        ${If} $5 == "remove"
+          Delete "$0\$2"
+          ${If} ${Errors}
+          ${AndIf} $3 == ""
+            StrCpy $3 "$0\$2"
+          ${EndIf}
+        ${Else}
+          FileOpen $4 "$0\$2" a
+          ${If} ${Errors}
+            StrCpy $3 "$0\$2"
+            ${ExitDo}
+          ${EndIf}
+          FileClose $4
         ${EndIf}
       ${EndIf}
     ${Loop}
     FileClose $1
-    ${If} $3 == ""
+    ${If} $5 == "remove"
+    ${AndIf} $3 == ""
       Delete "$0\${OUR_FILES}"
     ${EndIf}
   ${EndIf}
@@ -163,6 +181,8 @@ Function ${un}RemoveListedFiles
   Pop $2
   Pop $1
   Exch $0
+  Exch
+  Pop $5
 FunctionEnd
 
 ; Removes the Start-menu and desktop shortcuts (the shell folders of all users).
@@ -171,8 +191,26 @@ Function ${un}RemoveShortcuts
   Delete "$DESKTOP\${SHORTCUT}"
 FunctionEnd
 !macroend
+!macro QUELLORY_WALK un mode folder result
+  Push "${folder}"
+  Push ${mode}
+  Call ${un}WalkOurFiles
+  Pop ${result}
+!macroend
 !insertmacro QUELLORY_REMOVAL_FUNCTIONS ""
 !insertmacro QUELLORY_REMOVAL_FUNCTIONS "un."
+
+; A failure is shown in a message box and, for the silent mode, also
+; written to standard error when the caller gave one (QuellorySetup.exe /S
+; 2>setup.log): GUI programs have none of their own.
+!macro QUELLORY_REPORT_FAILURE text
+  MessageBox MB_ICONSTOP "${text}" /SD IDOK
+  System::Call 'kernel32::GetStdHandle(i -12) p .r9'
+  ${If} $9 <> 0
+  ${AndIf} $9 <> -1
+    FileWrite $9 "${text}$\r$\n"
+  ${EndIf}
+!macroend
 
 ; Both programs stop at once without administrator rights: they write into
 ; Program Files and HKLM.
@@ -180,7 +218,7 @@ FunctionEnd
   UserInfo::GetAccountType
   Pop $0
   ${If} $0 != "admin"
-    MessageBox MB_ICONSTOP "Administrator rights are needed to ${what} ${SUITE}." /SD IDOK
+    !insertmacro QUELLORY_REPORT_FAILURE "Administrator rights are needed to ${what} ${SUITE}."
     SetErrorLevel 740
     Quit
   ${EndIf}
@@ -196,30 +234,29 @@ Section "${SUITE}" SecSuite
     StrCpy $Fresh 0
   ${EndIf}
 
-  ; An installation elsewhere is moved here: one suite, one uninstall entry.
+  ; Nothing is touched while a file of ours is in use: the suite as it was
+  ; stays whole. An installation elsewhere is moved here (one suite, one
+  ; uninstall entry); the files of the version here go first, so that none
+  ; is left stale when the new version no longer has it.
+  StrCpy $Failure "is in use or cannot be written. Close the suite's programs and run the setup again."
+  ${If} $0 != ""
+  ${AndIf} $0 != $INSTDIR
+    !insertmacro QUELLORY_WALK "" check $0 $1
+    ${IfThen} $1 != "" ${|} Goto busy ${|}
+  ${EndIf}
+  !insertmacro QUELLORY_WALK "" check $INSTDIR $1
+  ${IfThen} $1 != "" ${|} Goto busy ${|}
   ${If} $0 != ""
   ${AndIf} $0 != $INSTDIR
   ${AndIf} ${FileExists} "$0\${OUR_FILES}"
     DetailPrint "Removing the installation in $0"
-    Push $0
-    Call RemoveListedFiles
-    Pop $1
-    ${If} $1 != ""
-      StrCpy $Failure "$1 could not be removed. Is a program of the suite running?"
-      Abort $Failure
-    ${EndIf}
+    !insertmacro QUELLORY_WALK "" remove $0 $1
+    ${IfThen} $1 != "" ${|} Goto busy ${|}
     Delete "$0\${UNINSTALLER}"
     RMDir "$0"
   ${EndIf}
-  ; The files of the version here go first, so that none of them is left
-  ; stale when the new version no longer has it.
-  Push $INSTDIR
-  Call RemoveListedFiles
-  Pop $1
-  ${If} $1 != ""
-    StrCpy $Failure "$1 could not be removed. Is a program of the suite running?"
-    Abort $Failure
-  ${EndIf}
+  !insertmacro QUELLORY_WALK "" remove $INSTDIR $1
+  ${IfThen} $1 != "" ${|} Goto busy ${|}
   Call RemoveShortcuts
 
   ; The list is written before the files, so that it names every file of
@@ -248,6 +285,10 @@ Section "${SUITE}" SecSuite
     StrCpy $Failure "The Start-menu shortcut $SMPROGRAMS\${SHORTCUT} could not be made."
     Abort $Failure
   ${EndIf}
+  Return
+busy:
+  StrCpy $Failure "$1 $Failure"
+  Abort $Failure
 SectionEnd
 
 Section "Desktop shortcut" SecDesktop
@@ -293,14 +334,15 @@ FunctionEnd
 
 Function .onInstFailed
   ${If} $Fresh == 1
-    Push $INSTDIR
-    Call RemoveListedFiles
-    Pop $0
+    ; The list goes too when a file it names stays: that one was not ours
+    ; (a busy file of the same name is why the setup failed).
+    !insertmacro QUELLORY_WALK "" remove $INSTDIR $0
+    Delete "$INSTDIR\${OUR_FILES}"
     Delete "$INSTDIR\${UNINSTALLER}"
     RMDir "$INSTDIR"
     Call RemoveShortcuts
   ${EndIf}
-  MessageBox MB_ICONSTOP "${SUITE} ${VERSION} was not installed.$\r$\n$Failure" /SD IDOK
+  !insertmacro QUELLORY_REPORT_FAILURE "${SUITE} ${VERSION} was not installed: $Failure"
 FunctionEnd
 
 Function un.onInit
@@ -309,11 +351,13 @@ FunctionEnd
 
 Section "Uninstall"
   SetShellVarContext all
-  Push $INSTDIR
-  Call un.RemoveListedFiles
-  Pop $0
+  ; Nothing is removed while a file of ours is in use.
+  !insertmacro QUELLORY_WALK "un." check $INSTDIR $0
+  ${If} $0 == ""
+    !insertmacro QUELLORY_WALK "un." remove $INSTDIR $0
+  ${EndIf}
   ${If} $0 != ""
-    MessageBox MB_ICONSTOP "$0 could not be removed. Is a program of the suite running?" /SD IDOK
+    !insertmacro QUELLORY_REPORT_FAILURE "$0 is in use or cannot be removed. Close the suite's programs and run the uninstaller again."
     Abort "$0 could not be removed."
   ${EndIf}
   ; The entry and the shortcuts belong to this folder only while the

@@ -162,6 +162,14 @@ window=$(DISPLAY=$QUELLORY_WINE_DISPLAY timeout 30 xdotool search --sync --onlyv
 DISPLAY=$QUELLORY_WINE_DISPLAY import -window "$window" "$work/navigator.png" || fail "no screenshot of navigator.exe's window"
 colours=$(convert "$work/navigator.png" -format %k info:)
 [ "$colours" -gt 50 ] || fail "navigator.exe's window shows only $colours colours: no skin"
+step "a setup while navigator.exe runs stops, says why and changes nothing"
+status=0
+wine "$setup" /S 2>"$work/busy.err" || status=$?
+[ "$status" -eq 2 ] || fail "the setup over a running navigator.exe ended with $status, not 2"
+grep -qF "$default_dir\\navigator.exe is in use" "$work/busy.err" ||
+  fail "the setup did not say which file is in use: $(cat "$work/busy.err")"
+expect_installed "$install_dir" "$folder"
+expect_registered "$default_dir" "$version"
 # Closed as a user closes it; taskkill without /F sends WM_CLOSE.
 wine taskkill /IM navigator.exe >/dev/null || fail "taskkill found no navigator.exe"
 wait "$navigator" || fail "navigator.exe ended with status $? after WM_CLOSE"
@@ -225,6 +233,27 @@ wine "$other_install/uninstall.exe" /S || fail "the uninstaller failed"
 for _ in $(seq 150); do [ -e "$other_install" ] || break; sleep 0.2; done
 [ ! -e "$other_install" ] || fail "$other_dir is still there: $(files_of "$other_install" | tr '\n' ' ')"
 expect_unregistered
+
+step "a first install that fails leaves nothing behind"
+# A running program of another maker holds the name navigator.exe there.
+busy_dir='C:\Busy Folder'
+busy=$(unix_path "$busy_dir")
+mkdir -p "$busy"
+cp "$drive_c/windows/system32/notepad.exe" "$busy/navigator.exe"
+wine "$busy_dir\\navigator.exe" >/dev/null 2>&1 &
+holder=$!
+DISPLAY=$QUELLORY_WINE_DISPLAY timeout 30 xdotool search --sync --onlyvisible --class navigator.exe >/dev/null ||
+  fail "the stand-in program did not start"
+rest_of_line /D= "$busy_dir"
+status=0
+wine "$setup" /S "${words[@]}" 2>"$work/busy.err" || status=$?
+[ "$status" -eq 2 ] || fail "the setup into a folder with a busy file ended with $status, not 2"
+grep -qF "was not installed" "$work/busy.err" || fail "the failed setup said nothing: $(cat "$work/busy.err")"
+[ "$(files_of "$busy")" = navigator.exe ] || fail "the failed setup left files: $(files_of "$busy" | tr '\n' ' ')"
+expect_unregistered
+wine taskkill /IM navigator.exe /F >/dev/null
+wait "$holder" || true
+rm -r "$busy"
 
 rm "$running"
 echo "setup_test: passed"
