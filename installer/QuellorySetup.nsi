@@ -270,6 +270,10 @@ Section "${SUITE}" SecSuite
   ${EndIf}
   !insertmacro QUELLORY_WRITE_FILE_LIST $0
   FileClose $0
+  ; A file of the new list that is here already (another program's, say)
+  ; and in use stops the setup before anything is written.
+  !insertmacro QUELLORY_WALK "" check $INSTDIR $1
+  ${IfThen} $1 != "" ${|} Goto busy ${|}
   StrCpy $Failure "A file could not be written into $INSTDIR. Is a program of the suite running?"
   !insertmacro QUELLORY_INSTALL_FILES
 

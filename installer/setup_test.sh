@@ -248,7 +248,8 @@ rest_of_line /D= "$busy_dir"
 status=0
 wine "$setup" /S "${words[@]}" 2>"$work/busy.err" || status=$?
 [ "$status" -eq 2 ] || fail "the setup into a folder with a busy file ended with $status, not 2"
-grep -qF "was not installed" "$work/busy.err" || fail "the failed setup said nothing: $(cat "$work/busy.err")"
+grep -qF "$busy_dir\\navigator.exe is in use" "$work/busy.err" ||
+  fail "the failed setup did not say which file is in use: $(cat "$work/busy.err")"
 [ "$(files_of "$busy")" = navigator.exe ] || fail "the failed setup left files: $(files_of "$busy" | tr '\n' ' ')"
 expect_unregistered
 wine taskkill /IM navigator.exe /F >/dev/null
