@@ -5,6 +5,7 @@
 ;   VERSION_QUAD  the same as four numbers, for the version resource
 ;   FILE_LIST     the include that tools/make-install-list wrote
 ;   ICON          the suite's icon (.ico)
+;   WELCOME       the picture beside the welcome and finish pages (164x314 BMP)
 ;   OUTFILE       the setup program to write
 ;
 ; Which files are ours is kept in the installed folder (uninstall.lst, one
@@ -49,6 +50,8 @@ VIAddVersionKey LegalCopyright "${PUBLISHER}"
 
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
+!define MUI_WELCOMEFINISHPAGE_BITMAP "${WELCOME}"
+!define MUI_UNWELCOMEFINISHPAGE_BITMAP "${WELCOME}"
 !define MUI_ABORTWARNING
 !define MUI_COMPONENTSPAGE_NODESC
 !insertmacro MUI_PAGE_WELCOME

@@ -6,9 +6,9 @@
 # another version and other files, the removal (a user's file stays), and
 # an install into a folder whose name holds a space and a non-ASCII letter.
 #
-#   setup_test.sh SETUP.exe VERSION PROGRAM_FOLDER ICON PREFIX WORK
+#   setup_test.sh SETUP.exe VERSION PROGRAM_FOLDER PICTURES PREFIX WORK
 set -euo pipefail
-setup=$1 version=$2 folder=$3 icon=$4 prefix=$5 work=$6
+setup=$1 version=$2 folder=$3 pictures=$4 prefix=$5 work=$6
 root=$(cd "$(dirname "$0")/.." && pwd)
 fail() { echo "setup_test: $*" >&2; exit 1; }
 step() { echo "--- $*"; }
@@ -136,7 +136,7 @@ rm "$other/plugins/passthru.dll"
 mkdir "$other/Legacy"
 echo "a file only the other version has" >"$other/Legacy/Notes.txt"
 echo "the other version's README" >"$other/README.txt"
-"$root/installer/make-setup" "$other" 0.0.9 "$icon" "$work/OtherSetup.exe" ||
+"$root/installer/make-setup" "$other" 0.0.9 "$pictures" "$work/OtherSetup.exe" ||
   fail "makensis -WX failed on the other build"
 
 
