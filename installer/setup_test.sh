@@ -162,12 +162,18 @@ window=$(DISPLAY=$QUELLORY_WINE_DISPLAY timeout 30 xdotool search --sync --onlyv
 DISPLAY=$QUELLORY_WINE_DISPLAY import -window "$window" "$work/navigator.png" || fail "no screenshot of navigator.exe's window"
 colours=$(convert "$work/navigator.png" -format %k info:)
 [ "$colours" -gt 50 ] || fail "navigator.exe's window shows only $colours colours: no skin"
-step "a setup while navigator.exe runs stops, says why and changes nothing"
+step "a setup and the uninstaller while navigator.exe runs stop, say why and change nothing"
 status=0
 wine "$setup" /S 2>"$work/busy.err" || status=$?
 [ "$status" -eq 2 ] || fail "the setup over a running navigator.exe ended with $status, not 2"
 grep -qF "$default_dir\\navigator.exe is in use" "$work/busy.err" ||
   fail "the setup did not say which file is in use: $(cat "$work/busy.err")"
+status=0
+rest_of_line _?= "$default_dir"
+wine "$install_dir/uninstall.exe" /S "${words[@]}" 2>"$work/busy.err" || status=$?
+[ "$status" -eq 2 ] || fail "the uninstaller beside a running navigator.exe ended with $status, not 2"
+grep -qF "$default_dir\\navigator.exe is in use" "$work/busy.err" ||
+  fail "the uninstaller did not say which file is in use: $(cat "$work/busy.err")"
 expect_installed "$install_dir" "$folder"
 expect_registered "$default_dir" "$version"
 # Closed as a user closes it; taskkill without /F sends WM_CLOSE.
