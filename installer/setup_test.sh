@@ -132,6 +132,8 @@ expect_unregistered() {
 step "makensis -WX: a build with another version and other files"
 other=$work/other-folder
 cp -r "$folder" "$other"
+# Without the largest file the build takes a second, not ten.
+rm -f "$other/convhost.exe"
 rm "$other/plugins/passthru.dll"
 mkdir "$other/Legacy"
 echo "a file only the other version has" >"$other/Legacy/Notes.txt"
