@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# QuellorySetup.exe under Wine, in a prefix of its own: a silent install
-# (every file byte for byte, the uninstall entry, the shortcut), the
-# installed launcher on screen and the installed host converting through
-# the installed plugins, a reinstall, an upgrade to and from a build with
-# another version and other files, the removal (a user's file stays), and
-# an install into a folder whose name holds a space and a non-ASCII letter.
+# QuellorySetup.exe under Wine, in a prefix and on a display of its own: a
+# silent install (every file byte for byte, the uninstall entry, the
+# shortcut), the installed launcher on screen and the installed host
+# converting through the installed plugins, a setup and an uninstaller that
+# find a file in use, a reinstall, an upgrade to and from a build with
+# another version and other files, the removal (a user's file and the log
+# stay), an install into a folder whose name holds a space and a non-ASCII
+# letter, and a first install that fails.
 #
 #   setup_test.sh SETUP.exe VERSION PROGRAM_FOLDER PICTURES PREFIX WORK
 set -euo pipefail
@@ -83,17 +85,6 @@ expect_installed() {
   diff -u <(files_of "$staged") "$work/listed" >&2 || fail "uninstall.lst does not name the staged files"
 }
 
-install() { # [DIR] -> the setup's exit status
-  local status=0
-  if [ $# -gt 0 ]; then
-    rest_of_line /D= "$1"
-    wine "$setup_exe" /S "${words[@]}" || status=$?
-  else
-    wine "$setup_exe" /S || status=$?
-  fi
-  return $status
-}
-
 expect_registered() { # DIR VERSION
   local dir=$1
   exported=$(reg_export "$key")
@@ -140,7 +131,6 @@ echo "a file only the other version has" >"$other/Legacy/Notes.txt"
 echo "the other version's README" >"$other/README.txt"
 "$root/installer/make-setup" "$other" 0.0.9 "$pictures" "$work/OtherSetup.exe" ||
   fail "makensis -WX failed on the other build"
-
 
 # --- install --------------------------------------------------------------
 step "silent install into $default_dir"
@@ -198,19 +188,19 @@ else echo "TEMPORARY: no convhost.exe staged"; echo x > "$(unix_path "$default_d
 # --- reinstall and upgrade ------------------------------------------------
 user_file="My notes.txt"
 echo "a user's own file" >"$install_dir/$user_file"
-ours_and_users=(tracekit.log "$user_file")
+not_ours=(tracekit.log "$user_file")
 
 step "reinstall over itself"
 wine "$setup" /S || fail "the reinstall failed"
-expect_installed "$install_dir" "$folder" "${ours_and_users[@]}"
+expect_installed "$install_dir" "$folder" "${not_ours[@]}"
 expect_registered "$default_dir" "$version"
 
 step "install version 0.0.9 over it, then $version over that"
 wine "$work/OtherSetup.exe" /S || fail "installing 0.0.9 failed"
-expect_installed "$install_dir" "$other" "${ours_and_users[@]}"
+expect_installed "$install_dir" "$other" "${not_ours[@]}"
 expect_registered "$default_dir" 0.0.9
 wine "$setup" /S || fail "installing $version over 0.0.9 failed"
-expect_installed "$install_dir" "$folder" "${ours_and_users[@]}"
+expect_installed "$install_dir" "$folder" "${not_ours[@]}"
 [ ! -e "$install_dir/Legacy" ] || fail "the folder only 0.0.9 had is still there"
 expect_registered "$default_dir" "$version"
 
@@ -221,7 +211,7 @@ step "uninstall.exe /S _?=$default_dir"
 rest_of_line _?= "$default_dir"
 wine "$install_dir/uninstall.exe" /S "${words[@]}" || fail "the uninstaller failed"
 rm "$install_dir/uninstall.exe"
-diff -u <(printf '%s\n' "${ours_and_users[@]}" | LC_ALL=C sort) <(files_of "$install_dir") >&2 ||
+diff -u <(printf '%s\n' "${not_ours[@]}" | LC_ALL=C sort) <(files_of "$install_dir") >&2 ||
   fail "the uninstaller did not remove exactly its own files"
 [ -z "$(find "$install_dir" -mindepth 1 -type d)" ] || fail "the uninstaller left folders of its own"
 expect_unregistered
