@@ -48,6 +48,7 @@ void CheckOptionsApply(const Options& o, const FormatChoice& choice) {
     if (!audio || copy) {
         if (o.bitRate) refuse("--bitrate", noAudio);
         if (o.audioTrack) refuse("--audio-track", noAudio);
+        if (o.channels) refuse("--channels", noAudio);
     } else if (o.bitRate && audio->direct) {
         refuse("--bitrate", "its audio encoder '" + host::FourCCText(audio->fourcc) + "' takes no bit rate");
     }
@@ -85,8 +86,8 @@ PluginCatalog LoadCatalog(const Options& options) {
 }
 
 NegotiationRequest RequestFrom(const Options& options) {
-    return {options.audioEncoder, options.videoEncoder, options.size,   options.fit,
-            options.BitRate(),    options.noAudio,      options.noVideo};
+    return {options.audioEncoder, options.videoEncoder, options.size,    options.fit,
+            options.BitRate(),    options.channels,     options.noAudio, options.noVideo};
 }
 
 PictureOptions PictureOptionsFrom(const Options& options) {

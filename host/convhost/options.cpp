@@ -1,6 +1,7 @@
 #include "options.h"
 
 #include <charconv>
+#include <cstring>
 #include <getopt.h>
 
 #include "errors.h"
@@ -17,6 +18,7 @@ enum LongOnly : int {
     kAudioEncoder = 256,
     kVideoEncoder,
     kBitRate,
+    kChannels,
     kSize,
     kFit,
     kPlugins,
@@ -36,6 +38,7 @@ const option kLongOptions[] = {
     {"audio-encoder", required_argument, nullptr, kAudioEncoder},
     {"video-encoder", required_argument, nullptr, kVideoEncoder},
     {"bitrate", required_argument, nullptr, kBitRate},
+    {"channels", required_argument, nullptr, kChannels},
     {"size", required_argument, nullptr, kSize},
     {"fit", required_argument, nullptr, kFit},
     {"audio-track", required_argument, nullptr, kAudioTrack},
@@ -98,6 +101,46 @@ std::string Written(const char* arg, int shortOption) {
     return shortOption > 0 && shortOption < 256 ? std::string("-") + char(shortOption) : text;
 }
 
+// Whether the word is an option whose value is the next word: "--size"
+// (or an abbreviation of it), "-f", "-qf".
+bool TakesNextWord(const std::string& arg) {
+    if (arg.rfind("--", 0) == 0) {
+        if (arg.size() == 2 || arg.find('=') != std::string::npos) return false;
+        const std::string name = arg.substr(2);
+        int matches = 0, withValue = 0;
+        for (const option* o = kLongOptions; o->name; ++o) {
+            if (name == o->name) return o->has_arg == required_argument;
+            if (std::string_view(o->name).substr(0, name.size()) == name) {
+                ++matches;
+                withValue += o->has_arg == required_argument;
+            }
+        }
+        return matches > 0 && withValue == matches;
+    }
+    if (arg.size() < 2 || arg[0] != '-') return false;
+    for (std::size_t i = 1; i < arg.size(); ++i) {
+        const char* spec = std::strchr(kShortOptions + 1, arg[i]);
+        if (spec && spec[1] == ':') return i + 1 == arg.size();
+    }
+    return false;
+}
+
+// ffmpeg's "-ac N" stands for "--channels N". getopt_long would read the word
+// as -a -c, so it is replaced first wherever it is an option of its own: not
+// the value of the option before it, and not after "--".
+std::vector<std::string> WithChannelsAlias(const std::vector<std::string>& args) {
+    std::vector<std::string> out;
+    out.reserve(args.size());
+    bool value = false, operands = false;
+    for (const std::string& arg : args) {
+        bool option = !value && !operands;
+        if (option && arg == "--") operands = true;
+        out.push_back(option && arg == "-ac" ? "--channels" : arg);
+        value = option && !operands && TakesNextWord(out.back());
+    }
+    return out;
+}
+
 // getopt_long keeps its place in globals; these are put back on return.
 class GetoptGlobals {
 public:
@@ -121,7 +164,7 @@ Options Parse(const std::vector<std::string>& args) {
     std::vector<std::string> storage;
     storage.reserve(args.size() + 1);
     storage.push_back("convhost");
-    storage.insert(storage.end(), args.begin(), args.end());
+    for (std::string& arg : WithChannelsAlias(args)) storage.push_back(std::move(arg));
     std::vector<char*> argv;
     for (std::string& arg : storage) argv.push_back(arg.data());
     argv.push_back(nullptr);
@@ -144,6 +187,7 @@ Options Parse(const std::vector<std::string>& args) {
             case kAudioEncoder: options.audioEncoder = CheckFourCC(name, value); break;
             case kVideoEncoder: options.videoEncoder = CheckFourCC(name, value); break;
             case kBitRate: options.bitRate = ParsePositive(name, value); break;
+            case kChannels: options.channels = ParsePositive(name, value); break;
             case kSize: options.size = ParseSize(name, value); break;
             case kFit: options.fit = ParseSize(name, value); break;
             case kAudioTrack: options.audioTrack = ParsePositive(name, value); break;
@@ -199,6 +243,7 @@ Options Parse(const std::vector<std::string>& args) {
     if (options.noAudio && options.noVideo)
         throw UsageError("--no-audio and --no-video together leave nothing to convert");
     if (options.noAudio && options.audioTrack) throw UsageError("--audio-track and --no-audio cannot be combined");
+    if (options.noAudio && options.channels) throw UsageError("--channels and --no-audio cannot be combined");
     if (options.noVideo && options.videoTrack) throw UsageError("--video-track and --no-video cannot be combined");
     options.input = positional[0];
     options.output = positional[1];
@@ -228,6 +273,10 @@ Options:
       --audio-encoder CC  audio encoder from the format's list
       --video-encoder CC  video encoder from the format's list
       --bitrate BPS       audio bit rate for encoders that take one (192000)
+      --channels N, -ac N the sound in N channels, mixed down (or up) with
+                          the standard matrices: centre and surround at
+                          -3 dB, LFE only where N keeps one; the AVI takes 1
+                          or 2, AC-3 1 to 6 (default: the encoder's choice)
       --size WxH          scale the picture to exactly W x H pixels
       --fit WxH           scale the picture to fit inside W x H, keeping its
                           shape; the rest of the frame is black
@@ -259,6 +308,7 @@ Examples:
   convhost --fit 320x240 phone.mp4 phone.avi     fitted to a 320x240 screen
   convhost --size 320x240 clip.mkv clip.avi      scaled to exactly 320x240
   convhost --bitrate 384000 film.mkv film.ac3    the sound track as AC-3
+  convhost --channels 2 film.mkv film.ac3        the same, mixed down to stereo
   convhost --audio-track 2 film.mkv film.ac3     the second sound track
   convhost -f COPY movie.vob backup.bin          a byte-identical copy
   convhost --demo out/                           three demo files, no input

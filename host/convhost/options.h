@@ -30,6 +30,7 @@ struct Options {
     std::optional<FrameSize> size;            // --size WxH: exactly this size
     std::optional<FrameSize> fit;             // --fit WxH: inside this box, the rest black
     std::optional<int> bitRate;               // --bitrate; kDefaultBitRate when not given
+    std::optional<int> channels;              // --channels N: the output's channel count
     std::optional<int> audioTrack;            // --audio-track N, counted from 1
     std::optional<int> videoTrack;            // --video-track N, counted from 1
     std::optional<Deinterlace> deinterlace;   // --deinterlace; Auto when not given

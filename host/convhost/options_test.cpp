@@ -77,6 +77,35 @@ TEST(ParseCommandLine, TakesTheFilesWhereverTheOptionsStand) {
     EXPECT_TRUE(Parsed({"old.avi", "new.avi", "-y"}).overwrite);
 }
 
+TEST(ParseCommandLine, DashAcIsChannelsWhereItIsAnOption) {
+    struct Case {
+        std::vector<std::string> args;
+        std::optional<int> channels;
+        std::optional<std::string> format;
+        const char* plugins;
+    };
+    const Case cases[] = {
+        {{"-ac", "2", "a", "b"}, 2, std::nullopt, ""},
+        {{"a", "b", "-ac", "1"}, 1, std::nullopt, ""},
+        {{"a", "--chan=6", "b"}, 6, std::nullopt, ""},
+        {{"-f", "-ac", "a", "b"}, std::nullopt, "-ac", ""},
+        {{"-qf", "-ac", "a", "b"}, std::nullopt, "-ac", ""},
+        {{"--plug", "-ac", "a", "b"}, std::nullopt, std::nullopt, "-ac"},
+        {{"--plugins=x", "-ac", "2", "a", "b"}, 2, std::nullopt, "x"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        Options o = Parsed(c.args);
+        EXPECT_EQ(o.channels, c.channels);
+        EXPECT_EQ(o.format, c.format);
+        EXPECT_EQ(o.pluginDir, c.plugins);
+        EXPECT_EQ(o.input, "a");
+        EXPECT_EQ(o.output, "b");
+    }
+    // After "--" it is a file name.
+    EXPECT_EQ(ParseCommandLine({"a", "--", "-ac"}).options->output, "-ac");
+}
+
 TEST(ParseCommandLine, LeavesGetoptAsItWas) {
     optind = 5;
     opterr = 1;
@@ -115,6 +144,9 @@ TEST(ParseCommandLine, UsageErrorsNameTheProblem) {
         {{"a", "b", "--quiet=1"}, "--quiet takes no value"},
         {{"a", "b", "--no-audio", "--no-video"}, "leave nothing to convert"},
         {{"a", "b", "--no-audio", "--audio-track", "1"}, "--audio-track and --no-audio"},
+        {{"a", "b", "--no-audio", "-ac", "1"}, "--channels and --no-audio"},
+        {{"a", "b", "--channels", "0"}, "--channels takes a positive whole number"},
+        {{"a", "b", "-ac"}, "--channels needs a value"},
         {{"--list", "--demo", "d"}, "cannot be combined"},
         {{"--demo", "d", "extra"}, "unexpected argument 'extra'"},
     };

@@ -42,5 +42,7 @@ expect "convhost --video-encoder " "565 SCPY "
 expect "convhost --plugins $3 -f " "COPY FAKE MUTE ZAVI ac3 "
 expect "convhost --no-" "--no-audio --no-video "
 expect "convhost --deinterlace " "auto off on "
+expect "convhost --chan" "--channels "
+expect "convhost -ac " "1 2 3 4 5 6 "
 expect "convhost $work/clip.m" "$work/clip.mkv $work/clip.mp4 "
 exit $status
