@@ -31,6 +31,8 @@ enum LongOnly : int {
     kVideoTrack,
     kDeinterlace,
     kVerbose,
+    kTo,
+    kProgressFd,
 };
 
 const option kLongOptions[] = {
@@ -50,6 +52,10 @@ const option kLongOptions[] = {
     {"raw-chroma", no_argument, nullptr, kRawChroma},
     {"quiet", no_argument, nullptr, 'q'},
     {"verbose", no_argument, nullptr, kVerbose},
+    {"to", required_argument, nullptr, kTo},
+    {"output-dir", required_argument, nullptr, 'o'},
+    {"jobs", required_argument, nullptr, 'j'},
+    {"progress-fd", required_argument, nullptr, kProgressFd},
     {"overwrite", no_argument, nullptr, 'y'},
     {"list", no_argument, nullptr, kList},
     {"demo", required_argument, nullptr, kDemo},
@@ -58,14 +64,33 @@ const option kLongOptions[] = {
     {nullptr, 0, nullptr, 0},
 };
 // The leading ':' makes a missing value ':' rather than '?'.
-constexpr const char* kShortOptions = ":f:hqyV";
+constexpr const char* kShortOptions = ":f:hqyVo:j:";
 
-int ParsePositive(const std::string& option, std::string_view text) {
+int ParseWhole(const std::string& option, std::string_view text, int least) {
     int value = 0;
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || value <= 0)
-        throw UsageError(option + " takes a positive whole number, not '" + std::string(text) + "'");
+    if (error != std::errc() || end != text.data() + text.size() || value < least)
+        throw UsageError(option + " takes a " + (least > 0 ? "positive " : "") + "whole number, not '" +
+                         std::string(text) + "'");
     return value;
+}
+
+int ParsePositive(const std::string& option, std::string_view text) { return ParseWhole(option, text, 1); }
+
+// "avi", ".avi" or ".AVI": the extension with its dot.
+std::string ParseExtension(const std::string& text) {
+    std::string extension = text.rfind('.', 0) == 0 ? text : "." + text;
+    if (extension.size() < 2 || extension.find_first_of("/.", 1) != std::string::npos)
+        throw UsageError("--to takes a file extension such as avi, not '" + text + "'");
+    return extension;
+}
+
+// The option's full name, as a job of the batch is given it again.
+std::string LongName(int shortOption, int index) {
+    if (index >= 0) return kLongOptions[index].name;
+    for (const option* o = kLongOptions; o->name; ++o)
+        if (o->val == shortOption) return o->name;
+    return {};
 }
 
 FrameSize ParseSize(const std::string& option, const std::string& text) {
@@ -174,6 +199,7 @@ Options Parse(const std::vector<std::string>& args) {
     Options options;
     bool list = false, help = false, version = false;
     std::optional<std::string> demoDir;
+    bool batchOnly = false;  // -o or -j given
     for (;;) {
         int index = -1;
         int c = getopt_long(argc, argv.data(), kShortOptions, kLongOptions, &index);
@@ -182,6 +208,12 @@ Options Parse(const std::vector<std::string>& args) {
         const char* arg = optind > 0 && optind <= argc ? argv[std::size_t(optind - 1)] : nullptr;
         std::string name = index >= 0 ? std::string("--") + kLongOptions[index].name : Written(arg, c);
         std::string value = optarg ? optarg : "";
+        // Every option but those of the batch itself applies to each of its files.
+        if (c != kTo && c != 'o' && c != 'j' && c != kProgressFd && c != ':' && c != '?') {
+            std::string word = "--" + LongName(c, index);
+            if (optarg) word += "=" + value;
+            options.perFileOptions.push_back(word);
+        }
         switch (c) {
             case 'f': options.format = CheckFourCC(name, value); break;
             case kAudioEncoder: options.audioEncoder = CheckFourCC(name, value); break;
@@ -202,6 +234,17 @@ Options Parse(const std::vector<std::string>& args) {
             case 'y': options.overwrite = true; break;
             case kList: list = true; break;
             case kDemo: demoDir = value; break;
+            case kTo: options.outputExtension = ParseExtension(value); break;
+            case 'o':
+                if (value.empty()) throw UsageError(name + " takes a folder");
+                options.outputDir = value;
+                batchOnly = true;
+                break;
+            case 'j':
+                options.jobs = ParseWhole(name, value, 0);
+                batchOnly = true;
+                break;
+            case kProgressFd: options.progressFd = ParseWhole(name, value, 0); break;
             case 'h': help = true; break;
             case 'V': version = true; break;
             case ':': throw UsageError(Written(arg, optopt) + " needs a value");
@@ -231,13 +274,20 @@ Options Parse(const std::vector<std::string>& args) {
     }
     if (list && demoDir) throw UsageError("--list and --demo cannot be combined");
     if (options.size && options.fit) throw UsageError("--size and --fit cannot be combined");
+    const bool batch = !options.outputExtension.empty();
+    if (batch && (list || demoDir)) throw UsageError(std::string("--to and ") + (list ? "--list" : "--demo") + " cannot be combined");
+    if (batchOnly && !batch) throw UsageError("-o and -j belong to the batch form: convhost --to EXT INPUT... -o DIR");
     if (list || demoDir) {
         if (!positional.empty()) throw UsageError("unexpected argument '" + positional.front() + "'");
         options.mode = list ? Options::Mode::List : Options::Mode::Demo;
         if (demoDir) options.output = *demoDir;
         return options;
     }
-    if (positional.size() != 2)
+    if (batch) {
+        if (positional.empty()) throw UsageError("--to needs at least one input file");
+        options.mode = Options::Mode::Batch;
+        options.inputs.assign(positional.begin(), positional.end());
+    } else if (positional.size() != 2)
         throw UsageError(positional.size() < 2 ? "an input and an output file are needed"
                                                : "unexpected argument '" + positional[2] + "'");
     if (options.noAudio && options.noVideo)
@@ -245,8 +295,10 @@ Options Parse(const std::vector<std::string>& args) {
     if (options.noAudio && options.audioTrack) throw UsageError("--audio-track and --no-audio cannot be combined");
     if (options.noAudio && options.channels) throw UsageError("--channels and --no-audio cannot be combined");
     if (options.noVideo && options.videoTrack) throw UsageError("--video-track and --no-video cannot be combined");
-    options.input = positional[0];
-    options.output = positional[1];
+    if (!batch) {
+        options.input = positional[0];
+        options.output = positional[1];
+    }
     return options;
 }
 
