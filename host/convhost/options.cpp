@@ -314,11 +314,13 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
 
 std::string HelpText() {
     return R"(Usage: convhost [options] INPUT OUTPUT
+       convhost [options] --to EXT INPUT... [-o DIR] [-j N]
        convhost --list [--plugins DIR]
        convhost --demo OUTDIR
 
 Converts any file FFmpeg reads into a file format of the Quellory output
 plugins. The output's extension picks the format unless -f names one.
+Options may stand before, between or after the file names.
 
 Options:
   -f, --format FOURCC     file format by its code (see --list), e.g. ZAVI
@@ -342,6 +344,14 @@ Options:
                           instead of planes prepared for its RGB565 layout
       --plugins DIR       look for the plugins in DIR first
   -y, --overwrite         replace an existing output file
+
+The batch form (every option above applies to every file):
+      --to EXT            convert each INPUT to DIR/<name>.EXT
+  -o, --output-dir DIR    where the outputs go (default: beside each input)
+  -j, --jobs N            N conversions at once (1; 0: one per two cores)
+Existing outputs are skipped unless -y; a file that fails is named and the
+others go on; a table of every file ends the run unless -q.
+
   -q, --quiet             no progress line and no summary
       --verbose           show the plugins' log lines on standard error too
       --list              list the plugins, their formats and encoders
@@ -364,9 +374,10 @@ Examples:
   convhost --audio-track 2 film.mkv film.ac3     the second sound track
   convhost -f COPY movie.vob backup.bin          a byte-identical copy
   convhost --demo out/                           three demo files, no input
+  convhost --to avi clips/*.mp4 -o out/ -j 4     a folder, four at a time
 
-Exit status: 0 on success, 1 when the conversion failed, 2 on a usage error,
-130 after Ctrl-C, 143 after SIGTERM.
+Exit status: 0 on success, 1 when the conversion (in the batch form: any
+file) failed, 2 on a usage error, 130 after Ctrl-C, 143 after SIGTERM.
 )";
 }
 

@@ -44,5 +44,7 @@ expect "convhost --no-" "--no-audio --no-video "
 expect "convhost --deinterlace " "auto off on "
 expect "convhost --chan" "--channels "
 expect "convhost -ac " "1 2 3 4 5 6 "
+expect "convhost --to " "ac3 avi vob "
+expect "convhost --plugins $3 --to " "ac3 avi fake mute vob "
 expect "convhost $work/clip.m" "$work/clip.mkv $work/clip.mp4 "
 exit $status
