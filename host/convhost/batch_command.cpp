@@ -192,7 +192,9 @@ int RunBatch(const Options& options) {
                               (error ? std::string() : " (" + FormatBytes(double(bytes)) + ")") + " in " +
                               FormatClock(item.seconds));
             } else {
-                item.result = code == 128 + SIGINT || code == 128 + SIGTERM ? Result::Stopped : Result::Failed;
+                // A job the batch's signal stopped is no failure of its file.
+                bool stopped = CaughtSignal() != 0 && (code == 128 + SIGINT || code == 128 + SIGTERM);
+                item.result = stopped ? Result::Stopped : Result::Failed;
                 if (item.result == Result::Failed) ++totals.failed;
                 // Failures are reported even with -q, as the single form reports them.
                 display.Clear();

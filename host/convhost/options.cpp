@@ -275,7 +275,8 @@ Options Parse(const std::vector<std::string>& args) {
     if (list && demoDir) throw UsageError("--list and --demo cannot be combined");
     if (options.size && options.fit) throw UsageError("--size and --fit cannot be combined");
     const bool batch = !options.outputExtension.empty();
-    if (batch && (list || demoDir)) throw UsageError(std::string("--to and ") + (list ? "--list" : "--demo") + " cannot be combined");
+    if (batch && (list || demoDir))
+        throw UsageError(std::string("--to and ") + (list ? "--list" : "--demo") + " cannot be combined");
     if (batchOnly && !batch) throw UsageError("-o and -j belong to the batch form: convhost --to EXT INPUT... -o DIR");
     if (list || demoDir) {
         if (!positional.empty()) throw UsageError("unexpected argument '" + positional.front() + "'");

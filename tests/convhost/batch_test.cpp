@@ -126,77 +126,84 @@ TEST_F(ConvhostBatch, RefusesBeforeAnythingStarts) {
 
 // Two inputs are pipes that deliver ten seconds of a long WAV file and then
 // stay open: their jobs wait for more until the batch is stopped.
-TEST_F(ConvhostBatch, ATerminatedBatchStopsEveryJobAndStartsNoMore) {
+TEST_F(ConvhostBatch, AStoppedBatchStopsEveryJobAndStartsNoMore) {
     Make("short.wav", 1, false);
     Make("long.wav", 60, false);
     Make("later.wav", 1, false);
     const std::string wav = ReadFileText(In("long.wav")).substr(0, 48000 * 2 * 10);
-    std::atomic<bool> release{false};
-    std::atomic<int> opened{0};
-    std::vector<std::thread> writers;
-    for (const char* name : {"slow1.wav", "slow2.wav"}) {
-        ASSERT_EQ(mkfifo(In(name).c_str(), 0600), 0);
-        writers.emplace_back([&, path = In(name)] {
-            int fd = open(path.c_str(), O_WRONLY);
-            if (fd < 0) return;
-            ++opened;
-            for (std::size_t at = 0; at < wav.size();) {
-                ssize_t wrote = write(fd, wav.data() + at, wav.size() - at);
-                if (wrote <= 0) break;
-                at += std::size_t(wrote);
-            }
-            while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            close(fd);
-        });
-    }
-    // Two at once: short and slow1, then slow2 once short is done; later
-    // waits for a free place that never comes.
-    std::vector<std::string> argv{CONVHOST_PATH, "--plugins", PLUGIN_DIR, "--to", "ac3", "-j", "2",
-                                  In("short.wav"), In("slow1.wav"), In("slow2.wav"), In("later.wav"),
-                                  "-o", (dir_ / "out").string()};
-    std::vector<char*> args;
-    for (auto& a : argv) args.push_back(a.data());
-    args.push_back(nullptr);
-    const std::string stdoutPath = (dir_ / "stdout").string(), stderrPath = (dir_ / "stderr").string();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, CONVHOST_PATH, &actions, nullptr, args.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
+    for (int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        const std::string run = std::to_string(signal);
+        const fs::path outDir = dir_ / ("out" + run);
+        auto out = [&](const std::string& name) { return (outDir / name).string(); };
+        std::atomic<bool> release{false};
+        std::atomic<int> opened{0};
+        std::vector<std::thread> writers;
+        const std::vector<std::string> slow{In("slow1-" + run + ".wav"), In("slow2-" + run + ".wav")};
+        for (const std::string& path : slow) {
+            ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+            writers.emplace_back([&, path] {
+                int fd = open(path.c_str(), O_WRONLY);
+                if (fd < 0) return;
+                ++opened;
+                for (std::size_t at = 0; at < wav.size();) {
+                    ssize_t wrote = write(fd, wav.data() + at, wav.size() - at);
+                    if (wrote <= 0) break;
+                    at += std::size_t(wrote);
+                }
+                while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                close(fd);
+            });
+        }
+        // Two at once: short and slow1, then slow2 once short is done; later
+        // waits for a free place that never comes.
+        std::vector<std::string> argv{CONVHOST_PATH, "--plugins", PLUGIN_DIR, "--to", "ac3", "-j", "2",
+                                      In("short.wav"), slow[0], slow[1], In("later.wav"), "-o", outDir.string()};
+        std::vector<char*> args;
+        for (auto& a : argv) args.push_back(a.data());
+        args.push_back(nullptr);
+        const std::string stdoutPath = (dir_ / ("stdout" + run)).string(), stderrPath = (dir_ / ("stderr" + run)).string();
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, 2, stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        pid_t pid = 0;
+        ASSERT_EQ(posix_spawn(&pid, CONVHOST_PATH, &actions, nullptr, args.data(), environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
 
-    for (int i = 0; i < 400 && (opened < 2 || !fs::exists(Out("slow2.ac3"))); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    kill(pid, SIGTERM);
-    int status = 0;
-    pid_t ended = 0;
-    for (int i = 0; i < 400 && (ended = waitpid(pid, &status, WNOHANG)) == 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    if (ended == 0) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-    }
-    // Writers still waiting for a reader are let go.
-    release = true;
-    for (const char* name : {"slow1.wav", "slow2.wav"}) close(open(In(name).c_str(), O_RDONLY | O_NONBLOCK));
-    for (auto& writer : writers) writer.join();
-    ASSERT_NE(ended, 0) << "the batch did not end after SIGTERM";
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 143) << ReadFileText(stderrPath);
+        const std::string slow2Out = out("slow2-" + run + ".ac3");
+        for (int i = 0; i < 400 && (opened < 2 || !fs::exists(slow2Out)); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        kill(pid, signal);
+        int status = 0;
+        pid_t ended = 0;
+        for (int i = 0; i < 400 && (ended = waitpid(pid, &status, WNOHANG)) == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (ended == 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+        }
+        // Writers still waiting for a reader are let go.
+        release = true;
+        for (const std::string& path : slow) close(open(path.c_str(), O_RDONLY | O_NONBLOCK));
+        for (auto& writer : writers) writer.join();
+        ASSERT_NE(ended, 0) << "the batch did not end after the signal";
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 128 + signal) << ReadFileText(stderrPath);
 
-    // The finished file whole, the stopped ones readable, the last never begun.
-    EXPECT_NEAR(Seconds(Out("short.ac3")), 1.0, 0.05);
-    for (const char* name : {"slow1.ac3", "slow2.ac3"}) {
-        SCOPED_TRACE(name);
-        EXPECT_GT(Seconds(Out(name)), 0.5) << "ffprobe cannot read the partial file";
+        // The finished file whole, the stopped ones readable, the last never begun.
+        EXPECT_NEAR(Seconds(out("short.ac3")), 1.0, 0.05);
+        for (const std::string& name : {out("slow1-" + run + ".ac3"), slow2Out}) {
+            SCOPED_TRACE(name);
+            EXPECT_GT(Seconds(name), 0.5) << "ffprobe cannot read the partial file";
+        }
+        EXPECT_FALSE(fs::exists(out("later.ac3")));
+        const std::string errors = ReadFileText(stderrPath), output = ReadFileText(stdoutPath);
+        EXPECT_THAT(errors, HasSubstr("partial output kept in '" + out("slow1-" + run + ".ac3") + "'"));
+        EXPECT_THAT(output, ::testing::ContainsRegex("stopped +[0-9.]+ MiB +0:[0-9]+  " + slow[1]));
+        EXPECT_THAT(output, ::testing::ContainsRegex("not started +- +-  " + In("later.wav")));
     }
-    EXPECT_FALSE(fs::exists(Out("later.ac3")));
-    const std::string errors = ReadFileText(stderrPath), output = ReadFileText(stdoutPath);
-    EXPECT_THAT(errors, HasSubstr("partial output kept in '" + Out("slow1.ac3") + "'"));
-    EXPECT_THAT(output, ::testing::ContainsRegex("stopped +[0-9.]+ MiB +0:0[0-9]  " + In("slow2.wav")));
-    EXPECT_THAT(output, ::testing::ContainsRegex("not started +- +-  " + In("later.wav")));
 }
 
 }  // namespace
