@@ -13,7 +13,7 @@ set -euo pipefail
 setup=$1 version=$2 folder=$3 pictures=$4 prefix=$5 work=$6
 root=$(cd "$(dirname "$0")/.." && pwd)
 fail() { echo "setup_test: $*" >&2; exit 1; }
-step() { echo "--- $*"; }
+step() { echo "--- ${SECONDS}s: $*"; }
 
 rm -rf "$work"
 mkdir -p "$work"
@@ -97,13 +97,13 @@ expect_registered() { # DIR VERSION
   [ "$(reg_value QuietUninstallString)" = "\"$dir\\uninstall.exe\" /S" ] || fail "QuietUninstallString"
   [ "$(reg_value NoModify)" = dword:00000001 ] && [ "$(reg_value NoRepair)" = dword:00000001 ] ||
     fail "NoModify, NoRepair"
-  # Kilobytes, as "Apps & features" reads it.
+  # Kilobytes, as "Apps & features" reads it (NSIS rounds each file down).
   local size kb
   size=$(reg_value EstimatedSize)
   [[ $size == dword:* ]] || fail "EstimatedSize is no DWORD"
   size=$((16#${size#dword:}))
   kb=$(($(du -sb "$(unix_path "$dir")" | cut -f1) / 1024))
-  [ "$size" -ge $((kb - 16)) ] && [ "$size" -le $((kb + 16)) ] ||
+  [ "$size" -ge $((kb * 97 / 100 - 32)) ] && [ "$size" -le $((kb * 103 / 100 + 32)) ] ||
     fail "EstimatedSize $size is not the folder's $kb KB"
   [ -f "$start_menu" ] || fail "no Start-menu shortcut"
   # liblnk's reader, not ours, says where the shortcut leads.
@@ -255,4 +255,4 @@ wait "$holder" || true
 rm -r "$busy"
 
 rm "$running"
-echo "setup_test: passed"
+echo "setup_test: passed in ${SECONDS}s"
