@@ -67,6 +67,16 @@ reg_value() { # NAME -> its data in $exported: a string unescaped, dword:xxxxxxx
 }
 environment_key='HKLM\System\CurrentControlSet\Control\Session Manager\Environment'
 
+# FILE comes to hold TEXT: wine-run's filter of standard error may still be
+# writing when the program's status is in.
+expect_said() { # FILE TEXT WHAT
+  for _ in $(seq 50); do
+    if grep -qF "$2" "$1"; then return 0; fi
+    sleep 0.1
+  done
+  fail "$3 did not say '$2': $(cat "$1")"
+}
+
 # The files below a folder, one relative name a line.
 files_of() { (cd "$1" && find . -type f | sed 's|^\./||' | LC_ALL=C sort); }
 
@@ -147,6 +157,8 @@ fi
 # --- the installed programs -----------------------------------------------
 step "the installed navigator.exe shows its window"
 if [ -f "$folder/navigator.exe" ]; then
+# Without a window manager a window Wine manages takes 2 s to close.
+wine reg add 'HKCU\Software\Wine\AppDefaults\navigator.exe\X11 Driver' /v Managed /d N /f >/dev/null
 wine "$default_dir\\navigator.exe" >"$work/navigator.log" 2>&1 &
 navigator=$!
 window=$(DISPLAY=$QUELLORY_WINE_DISPLAY timeout 30 xdotool search --sync --onlyvisible --class navigator.exe | head -n 1) ||
@@ -158,14 +170,12 @@ step "a setup and the uninstaller while navigator.exe runs stop, say why and cha
 status=0
 wine "$setup" /S 2>"$work/busy.err" || status=$?
 [ "$status" -eq 2 ] || fail "the setup over a running navigator.exe ended with $status, not 2"
-grep -qF "$default_dir\\navigator.exe is in use" "$work/busy.err" ||
-  fail "the setup did not say which file is in use: $(cat "$work/busy.err")"
+expect_said "$work/busy.err" "$default_dir\\navigator.exe is in use" "the setup over a running navigator.exe"
 status=0
 rest_of_line _?= "$default_dir"
 wine "$install_dir/uninstall.exe" /S "${words[@]}" 2>"$work/busy.err" || status=$?
 [ "$status" -eq 2 ] || fail "the uninstaller beside a running navigator.exe ended with $status, not 2"
-grep -qF "$default_dir\\navigator.exe is in use" "$work/busy.err" ||
-  fail "the uninstaller did not say which file is in use: $(cat "$work/busy.err")"
+expect_said "$work/busy.err" "$default_dir\\navigator.exe is in use" "the uninstaller beside a running navigator.exe"
 expect_installed "$install_dir" "$folder"
 expect_registered "$default_dir" "$version"
 # Closed as a user closes it; taskkill without /F sends WM_CLOSE.
@@ -246,8 +256,7 @@ rest_of_line /D= "$busy_dir"
 status=0
 wine "$setup" /S "${words[@]}" 2>"$work/busy.err" || status=$?
 [ "$status" -eq 2 ] || fail "the setup into a folder with a busy file ended with $status, not 2"
-grep -qF "$busy_dir\\navigator.exe is in use" "$work/busy.err" ||
-  fail "the failed setup did not say which file is in use: $(cat "$work/busy.err")"
+expect_said "$work/busy.err" "$busy_dir\\navigator.exe is in use" "the failed first install"
 [ "$(files_of "$busy")" = navigator.exe ] || fail "the failed setup left files: $(files_of "$busy" | tr '\n' ' ')"
 expect_unregistered
 wine taskkill /IM navigator.exe /F >/dev/null
