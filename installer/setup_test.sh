@@ -227,19 +227,31 @@ diff -u <(printf '%s\n' "${not_ours[@]}" | LC_ALL=C sort) <(files_of "$install_d
 expect_unregistered
 rm -r "$install_dir"
 
-# --- another folder -------------------------------------------------------
+# --- another folder ---------------------------------------------------------
 other_dir='C:\Quellory Prüfung'
-step "silent install into $other_dir, then removal by the uninstaller alone"
+other_install=$(unix_path "$other_dir")
+step "silent install into $other_dir; a setup without /D= goes there too"
 rest_of_line /D= "$other_dir"
 wine "$setup" /S "${words[@]}" || fail "the install into $other_dir failed"
-other_install=$(unix_path "$other_dir")
 expect_installed "$other_install" "$folder"
 expect_registered "$other_dir" "$version"
-# As "Apps & features" runs it: the uninstaller copies itself away, starts
-# the copy and returns; the copy removes the folder.
-wine "$other_install/uninstall.exe" /S || fail "the uninstaller failed"
-for _ in $(seq 150); do [ -e "$other_install" ] || break; sleep 0.2; done
+wine "$setup" /S || fail "the reinstall into $other_dir failed"
+[ ! -e "$install_dir" ] || fail "a setup without /D= did not go where the suite is"
+expect_installed "$other_install" "$folder"
+
+step "a setup with another /D= moves the suite there"
+rest_of_line /D= "$default_dir"
+wine "$setup" /S "${words[@]}" || fail "the install into $default_dir failed"
 [ ! -e "$other_install" ] || fail "$other_dir is still there: $(files_of "$other_install" | tr '\n' ' ')"
+expect_installed "$install_dir" "$folder"
+expect_registered "$default_dir" "$version"
+
+step "removal by the uninstaller alone, as \"Apps & features\" runs it"
+# The uninstaller copies itself away, starts the copy and returns; the copy
+# removes the folder.
+wine "$install_dir/uninstall.exe" /S || fail "the uninstaller failed"
+for _ in $(seq 150); do [ -e "$install_dir" ] || break; sleep 0.2; done
+[ ! -e "$install_dir" ] || fail "$default_dir is still there: $(files_of "$install_dir" | tr '\n' ' ')"
 expect_unregistered
 
 step "a first install that fails leaves nothing behind"
