@@ -164,8 +164,15 @@ navigator=$!
 window=$(DISPLAY=$QUELLORY_WINE_DISPLAY timeout 30 xdotool search --sync --onlyvisible --class navigator.exe | head -n 1) ||
   fail "no window of navigator.exe appeared"
 DISPLAY=$QUELLORY_WINE_DISPLAY import -window "$window" "$work/navigator.png" || fail "no screenshot of navigator.exe's window"
-colours=$(convert "$work/navigator.png" -format %k info:)
-[ "$colours" -gt 50 ] || fail "navigator.exe's window shows only $colours colours: no skin"
+# The window is the skin: its size, and its pixels where no control lies.
+skin="$install_dir/NaviSkin/Main.png"
+[ "$(identify -format %wx%h "$work/navigator.png")" = "$(identify -format %wx%h "$skin")" ] ||
+  fail "navigator.exe's window is not the size of its skin"
+for point in 300,60 180,300 20,20 450,530 880,270; do
+  shown=$(convert "$work/navigator.png" -format "%[pixel:p{$point}]" info:)
+  drawn=$(convert "$skin" -format "%[pixel:p{$point}]" info:)
+  [ "$shown" = "$drawn" ] || fail "navigator.exe's window shows $shown at $point, its skin $drawn"
+done
 step "a setup and the uninstaller while navigator.exe runs stop, say why and change nothing"
 status=0
 wine "$setup" /S 2>"$work/busy.err" || status=$?
