@@ -286,8 +286,10 @@ Section "${SUITE}" SecSuite
     StrCpy $Failure "$INSTDIR\${UNINSTALLER} could not be written."
     Abort $Failure
   ${EndIf}
+  ; navigator.exe carries no icon of its own: the shortcuts show the
+  ; suite's, which the uninstaller carries.
   ClearErrors
-  CreateShortCut "$SMPROGRAMS\${SHORTCUT}" "$INSTDIR\navigator.exe"
+  CreateShortCut "$SMPROGRAMS\${SHORTCUT}" "$INSTDIR\navigator.exe" "" "$INSTDIR\${UNINSTALLER}" 0
   ${If} ${Errors}
     StrCpy $Failure "The Start-menu shortcut $SMPROGRAMS\${SHORTCUT} could not be made."
     Abort $Failure
@@ -300,7 +302,7 @@ SectionEnd
 
 Section "Desktop shortcut" SecDesktop
   ClearErrors
-  CreateShortCut "$DESKTOP\${SHORTCUT}" "$INSTDIR\navigator.exe"
+  CreateShortCut "$DESKTOP\${SHORTCUT}" "$INSTDIR\navigator.exe" "" "$INSTDIR\${UNINSTALLER}" 0
   ${If} ${Errors}
     StrCpy $Failure "The desktop shortcut $DESKTOP\${SHORTCUT} could not be made."
     Abort $Failure

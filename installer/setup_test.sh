@@ -119,8 +119,9 @@ expect_registered() { # DIR VERSION
   # liblnk's reader, not ours, says where the shortcut leads.
   lnkinfo "$start_menu" >"$work/lnkinfo" || fail "lnkinfo cannot read the shortcut"
   grep -qxF "$(printf '\tLocal path\t\t\t: %s' "$dir\\navigator.exe")" "$work/lnkinfo" &&
-    grep -qxF "$(printf '\tWorking directory\t\t: %s' "$dir")" "$work/lnkinfo" ||
-    fail "the shortcut does not start $dir\\navigator.exe in $dir: $(cat "$work/lnkinfo")"
+    grep -qxF "$(printf '\tWorking directory\t\t: %s' "$dir")" "$work/lnkinfo" &&
+    grep -qxF "$(printf '\tIcon location\t\t\t: %s' "$dir\\uninstall.exe")" "$work/lnkinfo" ||
+    fail "the shortcut does not start $dir\\navigator.exe in $dir with the suite's icon: $(cat "$work/lnkinfo")"
   [ ! -e "$desktop" ] || fail "a silent install made a desktop shortcut"
 }
 
