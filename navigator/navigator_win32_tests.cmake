@@ -17,11 +17,12 @@ add_test(NAME navigator_win32_registry_values
 set_tests_properties(navigator_win32_registry_values PROPERTIES
   FIXTURES_REQUIRED wine FIXTURES_SETUP navigator_registry TIMEOUT 120)
 
-quellory_add_test(navigator_win32_platform_tests
+quellory_add_test(navigator_win32_tests
   SOURCES
+    framework/picture_file_win32_test.cpp
     platform/named_lock_win32_test.cpp
     platform/profile_ini_win32_test.cpp
     platform/registry_win32_test.cpp
     startup_win32_test.cpp
   LIBRARIES navigator_core)
-set_property(TEST navigator_win32_platform_tests APPEND PROPERTY FIXTURES_REQUIRED navigator_registry)
+set_property(TEST navigator_win32_tests APPEND PROPERTY FIXTURES_REQUIRED navigator_registry)
