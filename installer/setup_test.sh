@@ -157,7 +157,6 @@ fi
 
 # --- the installed programs -----------------------------------------------
 step "the installed navigator.exe shows its window"
-if [ -f "$folder/navigator.exe" ]; then
 # Without a window manager a window Wine manages takes 2 s to close.
 wine reg add 'HKCU\Software\Wine\AppDefaults\navigator.exe\X11 Driver' /v Managed /d N /f >/dev/null
 wine "$default_dir\\navigator.exe" >"$work/navigator.log" 2>&1 &
@@ -189,7 +188,6 @@ expect_registered "$default_dir" "$version"
 # Closed as a user closes it; taskkill without /F sends WM_CLOSE.
 wine taskkill /IM navigator.exe >/dev/null || fail "taskkill found no navigator.exe"
 wait "$navigator" || fail "navigator.exe ended with status $? after WM_CLOSE"
-else echo "TEMPORARY: no navigator.exe staged"; fi
 
 step "the installed convhost.exe converts through the installed plugins"
 if [ -f "$folder/convhost.exe" ]; then
