@@ -13,6 +13,8 @@
 #include "interruption.h"
 #include "plugin_library.h"
 #include "plugin_output.h"
+#include "serial_worker.h"
+#include "video_pipeline.h"
 
 namespace quellory::convhost {
 namespace {
@@ -67,11 +69,17 @@ public:
         if (plan.video) {
             PicturePlan pictures{{p.video.width, p.video.height}, plan.picture,    p.video.frameRate,
                                  plan.rotation,                   picture.deinterlace, picture.chroma};
-            video_.emplace(pictures, [this](std::span<const uint8_t> frame) { file_.WriteVideo(frame); });
+            video_.emplace(pictures, [this](std::span<const uint8_t> frame) {
+                writes_.Post([this, frame = std::vector<uint8_t>(frame.begin(), frame.end())] {
+                    file_.WriteVideo(frame);
+                });
+            });
         }
         if (plan.audio)
             audio_.emplace(p.audio.sampleRate, p.audio.channels, [this](std::span<const uint8_t> pcm) {
-                file_.WriteAudio(encoder_ ? encoder_->Encode(pcm) : pcm);
+                writes_.Post([this, pcm = std::vector<uint8_t>(pcm.begin(), pcm.end())] {
+                    file_.WriteAudio(encoder_ ? encoder_->Encode(pcm) : pcm);
+                });
             });
     }
 
@@ -109,9 +117,11 @@ public:
                 total = (total + unit - 1) / unit * unit;
             }
             audio_->Finish(total);
+            writes_.Wait();
             if (encoder_) encoder_->CheckProducedOutput();
             result.audioFrames = audio_->FramesProduced();
         }
+        writes_.Wait();
         return result;
     }
 
@@ -120,7 +130,10 @@ private:
     PluginOutputFile& file_;
     PluginEncoderStream* encoder_;
     ProgressLine& progress_;
-    std::optional<VideoFeed> video_;
+    // The plugin's slots, called in the order the streams hand on their
+    // data, on a thread of their own: encoding overlaps with decoding.
+    SerialWorker writes_;
+    std::optional<VideoPipeline> video_;
     std::optional<AudioFeed> audio_;
 };
 

@@ -61,8 +61,8 @@ struct PicturePlan {
 };
 
 // The filter chain of a plan, after the buffer source; `startSeconds` is
-// where its first frame goes.
-std::string VideoFilters(const PicturePlan& plan, double startSeconds);
+// where its first frame goes, `sourceFormat` the decoder's AVPixelFormat.
+std::string VideoFilters(const PicturePlan& plan, double startSeconds, int sourceFormat = AV_PIX_FMT_YUV420P);
 
 class VideoFeed {
 public:
