@@ -107,7 +107,14 @@ void PictureConverter::Pack(const AVFrame& yuv) {
     }
 }
 
-std::string VideoFilters(const PicturePlan& plan, double startSeconds, int sourceFormat) {
+bool CanDeinterlace(int width, int height, int format) {
+    const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(AVPixelFormat(format));
+    if (!desc) return false;
+    return AV_CEIL_RSHIFT(width, desc->log2_chroma_w) >= 3 && AV_CEIL_RSHIFT(height, desc->log2_chroma_h) >= 4 &&
+           width >= 3 && height >= 4;
+}
+
+std::string VideoFilters(const PicturePlan& plan, int width, int height, int format, double startSeconds) {
     std::string chain;
     auto add = [&chain](const std::string& filter) {
         if (filter.empty()) return;
@@ -121,7 +128,8 @@ std::string VideoFilters(const PicturePlan& plan, double startSeconds, int sourc
     char start[32];
     std::snprintf(start, sizeof start, "%.6f", startSeconds);
     add("fps=fps=" + Rational(av_d2q(plan.frameRate, 1 << 20)) + ":start_time=" + start);
-    if (plan.deinterlace != Deinterlace::Off)
+    bool wanted = plan.deinterlace == Deinterlace::On || (plan.deinterlace == Deinterlace::Auto && !plan.progressive);
+    if (wanted && CanDeinterlace(width, height, format))
         add(std::string("bwdif=mode=send_frame:parity=auto:deint=") +
             (plan.deinterlace == Deinterlace::On ? "all" : "interlaced"));
     add(RotationFilters(plan.rotation));
@@ -132,7 +140,7 @@ std::string VideoFilters(const PicturePlan& plan, double startSeconds, int sourc
     // A source with full chroma (RGB, 4:4:4) stays so until it is in RGB:
     // libswscale's RGB to 4:2:0 conversion mixes the last chroma column of
     // an odd width with grey.
-    const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(AVPixelFormat(sourceFormat));
+    const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(AVPixelFormat(format));
     bool fullChroma = swap && desc && desc->log2_chroma_w == 0;
     add("scale=w=" + std::to_string(plan.picture.width) + ":h=" + std::to_string(plan.picture.height) +
         ":flags=bicubic" + (swap ? ":out_range=tv" : ":out_color_matrix=bt601:out_range=tv"));
@@ -161,9 +169,10 @@ void VideoFeed::Build(const Source& source) {
                   source.height, source.format, kTimeBase.num, kTimeBase.den, aspect.num, aspect.den);
     // A new chain (after a change of size or format) goes on where the
     // frames written so far end.
-    graph_ = std::make_unique<FilterGraph>(
-        AVMEDIA_TYPE_VIDEO, args, VideoFilters(plan_, double(written_ + holding_) / plan_.frameRate, source.format),
-        SliceThreads(source.width, source.height));
+    graph_ = std::make_unique<FilterGraph>(AVMEDIA_TYPE_VIDEO, args,
+                                           VideoFilters(plan_, source.width, source.height, source.format,
+                                                        double(written_ + holding_) / plan_.frameRate),
+                                           SliceThreads(source.width, source.height));
     source_ = source;
 }
 
