@@ -20,7 +20,7 @@ class VideoPipeline {
 public:
     // `depth` pictures may wait for the chain or be in it; the frames the
     // chain makes of picture n are written when picture n + depth is pushed.
-    VideoPipeline(const PicturePlan& plan, VideoFeed::Writer writer, int depth = 4);
+    VideoPipeline(const PicturePlan& plan, VideoFeed::Writer writer, int depth = 8);
     ~VideoPipeline();
 
     VideoPipeline(const VideoPipeline&) = delete;
