@@ -55,10 +55,15 @@ const char* ConversionPathName(ConversionPath path) {
 
 void ConvertYuvToRgb565(ConversionPath path, const YuvPlanes& source, uint8_t* destination,
                         int destinationStride, int width, int rows) {
-    auto* row = path == ConversionPath::kAvx512 ? ConvertRowAvx512
-                : path == ConversionPath::kAvx2   ? ConvertRowAvx2
-                : path == ConversionPath::kSse2 ? ConvertRowSse2
-                                                : ConvertRowScalar;
+    RowConverter row = path == ConversionPath::kAvx512 ? ConvertRowAvx512
+                       : path == ConversionPath::kAvx2 ? ConvertRowAvx2
+                       : path == ConversionPath::kSse2 ? ConvertRowSse2
+                                                       : ConvertRowScalar;
+    ConvertYuvToRgb565(row, source, destination, destinationStride, width, rows);
+}
+
+void ConvertYuvToRgb565(RowConverter row, const YuvPlanes& source, uint8_t* destination, int destinationStride,
+                        int width, int rows) {
     // Rows are 2-byte aligned in every buffer we own, but the caller's may
     // not be: convert into a stack row then, rather than misalign stores.
     for (int i = 0; i < rows; ++i) {

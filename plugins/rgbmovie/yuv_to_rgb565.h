@@ -35,6 +35,13 @@ void ConvertYuvToRgb565(const YuvPlanes& source, uint8_t* destination, int desti
 void ConvertYuvToRgb565(ConversionPath path, const YuvPlanes& source, uint8_t* destination,
                         int destinationStride, int width, int rows);
 
+// A row converter: `count` pixels from one luma row and the chroma row it
+// uses (see the per-path ones below).
+using RowConverter = void (*)(const uint8_t* luma, const uint8_t* chroma1, const uint8_t* chroma2, uint16_t* out,
+                              int count);
+void ConvertYuvToRgb565(RowConverter row, const YuvPlanes& source, uint8_t* destination, int destinationStride,
+                        int width, int rows);
+
 // One pixel by the formula, for tests and the scalar path.
 uint16_t YuvToRgb565Pixel(int y, int chroma1, int chroma2);
 

@@ -3,15 +3,44 @@
 // lanes of each half are put back in pixel order before the stores. The
 // functions carry their own target, so nothing else in the library is
 // compiled for a processor that may not have it.
-#include <immintrin.h>
-
+//
+// Built with QUELLORY_AVX512_EMULATED, the same lines compile against
+// SIMDe's portable forms of the intrinsics instead, as
+// ConvertRowAvx512Emulated: the tests run that on processors without
+// AVX-512 to check the arithmetic and the lane order.
 #include "yuv_to_rgb565.h"
 
+#ifdef QUELLORY_AVX512_EMULATED
+#define SIMDE_ENABLE_NATIVE_ALIASES
+#include <simde/x86/avx512.h>
+// SIMDe 0.7.4 gives this one alias the masked form's four arguments, and
+// has no 512-bit forms of two others: those are made of the 256-bit ones,
+// half by half, as their definitions read.
+#undef _mm512_madd_epi16
+#define _mm512_madd_epi16(a, b) simde_mm512_madd_epi16(a, b)
+namespace {
+inline simde__m512i EmulatedSrai32(simde__m512i a, int n) {
+    return simde_mm512_inserti64x4(
+        simde_mm512_castsi256_si512(simde_mm256_srai_epi32(simde_mm512_extracti64x4_epi64(a, 0), n)),
+        simde_mm256_srai_epi32(simde_mm512_extracti64x4_epi64(a, 1), n), 1);
+}
+inline simde__m512i EmulatedCvtepu8Epi16(simde__m256i a) {
+    return simde_mm512_inserti64x4(
+        simde_mm512_castsi256_si512(simde_mm256_cvtepu8_epi16(simde_mm256_castsi256_si128(a))),
+        simde_mm256_cvtepu8_epi16(simde_mm256_extracti128_si256(a, 1)), 1);
+}
+}  // namespace
+#define _mm512_srai_epi32(a, n) EmulatedSrai32(a, n)
+#define _mm512_cvtepu8_epi16(a) EmulatedCvtepu8Epi16(a)
+#define QUELLORY_AVX512
+#define ConvertRowAvx512 ConvertRowAvx512Emulated
+#else
+#include <immintrin.h>
 #define QUELLORY_AVX512 __attribute__((target("avx512f,avx512bw")))
-
 // GCC 12's _mm512_srai_epi32 hands the instruction an undefined vector as
 // the lanes it never keeps, which -Wmaybe-uninitialized reports.
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
 namespace quellory::rgbmovie {
 

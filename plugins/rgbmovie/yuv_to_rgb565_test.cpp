@@ -7,24 +7,51 @@
 #include "test_support.h"
 
 namespace quellory::rgbmovie {
+
+#ifdef QUELLORY_HAVE_SIMDE
+// The AVX-512 converter built on SIMDe's portable intrinsics.
+void ConvertRowAvx512Emulated(const uint8_t* luma, const uint8_t* chroma1, const uint8_t* chroma2, uint16_t* out,
+                              int count);
+#endif
+
 namespace {
 
-constexpr ConversionPath kSimdPaths[] = {ConversionPath::kSse2, ConversionPath::kAvx2, ConversionPath::kAvx512};
-
 std::vector<ConversionPath> PathsHere() {
-    std::vector<ConversionPath> paths = {ConversionPath::kScalar};
-    for (ConversionPath path : kSimdPaths)
+    std::vector<ConversionPath> paths;
+    for (ConversionPath path : {ConversionPath::kScalar, ConversionPath::kSse2, ConversionPath::kAvx2,
+                                ConversionPath::kAvx512})
         if (ConversionPathRuns(path)) paths.push_back(path);
     return paths;
 }
 
-// The identity tests run once per SIMD path; a path this processor lacks
-// is skipped and says so.
-class SimdPath : public ::testing::TestWithParam<ConversionPath> {
+// The identity tests run once per SIMD row converter; a path this
+// processor lacks is skipped and says so. Where SIMDe is installed, the
+// AVX-512 converter's own lines also run built on its portable intrinsics.
+struct SimdRow {
+    const char* name;
+    RowConverter row;
+    bool runsHere;
+};
+void PrintTo(const SimdRow& row, std::ostream* out) { *out << row.name; }
+
+std::vector<SimdRow> SimdRows() {
+    std::vector<SimdRow> rows = {
+        {"sse2", ConvertRowSse2, ConversionPathRuns(ConversionPath::kSse2)},
+        {"avx2", ConvertRowAvx2, ConversionPathRuns(ConversionPath::kAvx2)},
+        {"avx512bw", ConvertRowAvx512, ConversionPathRuns(ConversionPath::kAvx512)},
+    };
+#ifdef QUELLORY_HAVE_SIMDE
+    // Its tail is the AVX2 converter's.
+    rows.push_back({"avx512bw_on_simde", ConvertRowAvx512Emulated, ConversionPathRuns(ConversionPath::kAvx2)});
+#endif
+    return rows;
+}
+
+class SimdPath : public ::testing::TestWithParam<SimdRow> {
 protected:
     void SetUp() override {
-        if (!ConversionPathRuns(GetParam()))
-            GTEST_SKIP() << "this processor has no " << ConversionPathName(GetParam())
+        if (!GetParam().runsHere)
+            GTEST_SKIP() << "this processor has no " << GetParam().name
                          << ": that path compiled but is not run here";
     }
 };
@@ -71,7 +98,7 @@ TEST_P(SimdPath, MatchesTheFormulaForEveryInput) {
             std::fill(c1.begin(), c1.end(), uint8_t(a));
             std::fill(c2.begin(), c2.end(), uint8_t(b));
             ConvertRowScalar(luma.data(), c1.data(), c2.data(), expected.data(), 512);
-            ConvertYuvToRgb565(GetParam(), {luma.data(), 512, c1.data(), c2.data(), 256},
+            ConvertYuvToRgb565(GetParam().row, {luma.data(), 512, c1.data(), c2.data(), 256},
                                reinterpret_cast<uint8_t*>(got.data()), 1024, 512, 1);
             if (got != expected) {
                 ++mismatches;
@@ -90,16 +117,14 @@ TEST_P(SimdPath, MatchesOnAnyShape) {
             const YuvPlanes planes{picture.data(), width, picture.data() + width * height,
                                    picture.data() + width * height + cw * ch, cw};
             std::vector<uint8_t> out(2 * std::size_t(width) * height + 1);
-            ConvertYuvToRgb565(GetParam(), planes, out.data() + 1, 2 * width, width, height);
+            ConvertYuvToRgb565(GetParam().row, planes, out.data() + 1, 2 * width, width, height);
             const auto expected = testing::ExpectedRgb565(picture, width, height);
             EXPECT_TRUE(std::equal(expected.begin(), expected.end(), out.begin() + 1)) << width << "x" << height;
         }
 }
 
-INSTANTIATE_TEST_SUITE_P(YuvToRgb565, SimdPath, ::testing::ValuesIn(kSimdPaths),
-                         [](const ::testing::TestParamInfo<ConversionPath>& info) {
-                             return std::string(ConversionPathName(info.param));
-                         });
+INSTANTIATE_TEST_SUITE_P(YuvToRgb565, SimdPath, ::testing::ValuesIn(SimdRows()),
+                         [](const ::testing::TestParamInfo<SimdRow>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace quellory::rgbmovie
