@@ -31,8 +31,9 @@ FramePtr AllocPicture(AVPixelFormat format, int width, int height) {
 
 // Threads for the chain's slices. The decoder keeps the processors busy
 // and waking a thread costs about as much as scaling a few hundred
-// thousand pixels: one for a DVD's picture, four for 1080p (measured).
-int SliceThreads(int width, int height) { return std::clamp(int(int64_t(width) * height / 400000), 1, 4); }
+// thousand pixels: one for 640x480, two for a DVD's picture, four from
+// 720p on (measured).
+int SliceThreads(int width, int height) { return std::clamp(int(int64_t(width) * height / 200000), 1, 4); }
 
 std::string Rational(AVRational q) { return std::to_string(q.num) + "/" + std::to_string(q.den); }
 
