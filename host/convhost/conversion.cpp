@@ -76,11 +76,11 @@ public:
                 });
             });
         }
+        // The sound's chain runs on the writer's thread, in turn with the
+        // pictures' writes.
         if (plan.audio)
             audio_.emplace(p.audio.sampleRate, p.audio.channels, [this](std::span<const uint8_t> pcm) {
-                writes_.Post([this, pcm = std::vector<uint8_t>(pcm.begin(), pcm.end())] {
-                    file_.WriteAudio(encoder_ ? encoder_->Encode(pcm) : pcm);
-                });
+                file_.WriteAudio(encoder_ ? encoder_->Encode(pcm) : pcm);
             });
     }
 
@@ -88,7 +88,10 @@ public:
         if (video_) video_->Push(frame, seconds, duration);
     }
     void OnAudioFrame(const AVFrame& frame, double seconds) override {
-        if (audio_) audio_->Push(frame, seconds);
+        if (!audio_) return;
+        FramePtr sound = AllocFrame();
+        if (av_frame_ref(sound.get(), &frame) < 0) throw std::bad_alloc();
+        writes_.Post([this, seconds, sound = std::shared_ptr<AVFrame>(std::move(sound))] { audio_->Push(*sound, seconds); });
     }
     void OnProgress(double seconds) override { progress_.Update(seconds); }
 
@@ -96,7 +99,8 @@ public:
         ConversionResult result;
         // What the filters still hold comes out first, so both ends are known.
         if (video_) video_->Flush();
-        if (audio_) audio_->Flush();
+        if (audio_) writes_.Post([this] { audio_->Flush(); });
+        writes_.Wait();
         double end = std::max(video_ ? video_->EndSeconds() : 0.0, audio_ ? audio_->EndSeconds() : 0.0);
         if (video_) {
             // The frame count nearest the longer stream's length; the audio
@@ -117,7 +121,7 @@ public:
                     PaddingUnit(encoder_, *plan_.audio->encoder, audio_->sampleRate(), audio_->channels());
                 total = (total + unit - 1) / unit * unit;
             }
-            audio_->Finish(total);
+            writes_.Post([this, total] { audio_->Finish(total); });
             writes_.Wait();
             if (encoder_) encoder_->CheckProducedOutput();
             result.audioFrames = audio_->FramesProduced();
@@ -131,11 +135,12 @@ private:
     PluginOutputFile& file_;
     PluginEncoderStream* encoder_;
     ProgressLine& progress_;
-    // The plugin's slots, called in the order the streams hand on their
-    // data, on a thread of their own: encoding overlaps with decoding.
+    std::optional<AudioFeed> audio_;  // used by the writer's jobs, so it outlives them
+    // The plugin's slots (and the sound's chain), called in the order the
+    // streams hand on their data, on a thread of their own: encoding
+    // overlaps with decoding.
     SerialWorker writes_;
     std::optional<VideoPipeline> video_;
-    std::optional<AudioFeed> audio_;
 };
 
 }  // namespace

@@ -10,7 +10,7 @@ SerialWorker::~SerialWorker() {
         stop_ = true;
         jobs_.clear();
     }
-    changed_.notify_all();
+    work_.notify_all();
     thread_.join();
 }
 
@@ -19,33 +19,40 @@ void SerialWorker::ThrowIfFailed() {
 }
 
 void SerialWorker::Post(std::function<void()> job) {
-    {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [this] { return failure_ || jobs_.size() < capacity_; });
-        ThrowIfFailed();
-        jobs_.push_back(std::move(job));
+    std::unique_lock lock(mutex_);
+    if (!failure_ && jobs_.size() >= capacity_) {
+        ++callerWaiting_;
+        room_.wait(lock, [this] { return failure_ || jobs_.size() < capacity_; });
+        --callerWaiting_;
     }
-    changed_.notify_all();
+    ThrowIfFailed();
+    jobs_.push_back(std::move(job));
+    // Waking a thread costs more than a small job: only when it sleeps.
+    if (workerWaiting_) work_.notify_one();
 }
 
 void SerialWorker::Wait() {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return failure_ || (jobs_.empty() && !busy_); });
+    ++callerWaiting_;
+    room_.wait(lock, [this] { return failure_ || (jobs_.empty() && !busy_); });
+    --callerWaiting_;
     ThrowIfFailed();
 }
 
 void SerialWorker::Run() {
+    std::unique_lock lock(mutex_);
     for (;;) {
-        std::function<void()> job;
-        {
-            std::unique_lock lock(mutex_);
-            changed_.wait(lock, [this] { return stop_ || !jobs_.empty(); });
-            if (stop_) return;
-            job = std::move(jobs_.front());
-            jobs_.pop_front();
-            busy_ = true;
+        if (!stop_ && jobs_.empty()) {
+            workerWaiting_ = true;
+            work_.wait(lock, [this] { return stop_ || !jobs_.empty(); });
+            workerWaiting_ = false;
         }
-        changed_.notify_all();
+        if (stop_) return;
+        std::function<void()> job = std::move(jobs_.front());
+        jobs_.pop_front();
+        busy_ = true;
+        if (callerWaiting_) room_.notify_all();
+        lock.unlock();
         std::exception_ptr failure;
         try {
             job();
@@ -53,14 +60,14 @@ void SerialWorker::Run() {
             failure = std::current_exception();
         }
         job = nullptr;
-        std::lock_guard lock(mutex_);
+        lock.lock();
         busy_ = false;
         if (failure) {
             failure_ = failure;
             stop_ = true;
             jobs_.clear();
         }
-        changed_.notify_all();
+        if (callerWaiting_) room_.notify_all();
         if (stop_) return;
     }
 }

@@ -34,8 +34,11 @@ private:
 
     const std::size_t capacity_;
     std::mutex mutex_;
-    std::condition_variable changed_;
+    std::condition_variable work_;  // the thread waits for jobs
+    std::condition_variable room_;  // Post and Wait wait for the thread
     std::deque<std::function<void()>> jobs_;
+    bool workerWaiting_ = false;
+    int callerWaiting_ = 0;
     bool busy_ = false;
     bool stop_ = false;
     std::exception_ptr failure_;

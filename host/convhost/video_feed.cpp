@@ -31,9 +31,17 @@ FramePtr AllocPicture(AVPixelFormat format, int width, int height) {
 
 // Threads for the chain's slices. The decoder keeps the processors busy
 // and waking a thread costs about as much as scaling a few hundred
-// thousand pixels: one for 640x480, two for a DVD's picture, four from
-// 720p on (measured).
-int SliceThreads(int width, int height) { return std::clamp(int(int64_t(width) * height / 200000), 1, 4); }
+// thousand pixels: the scaler alone gets one for 640x480 and four for
+// 1080p, the deinterlacer's heavier work four from a DVD's size on
+// (measured).
+int SliceThreads(int width, int height, bool deinterlacing) {
+    return deinterlacing ? 4 : std::clamp(int(int64_t(width) * height / 400000), 1, 4);
+}
+
+bool Deinterlaces(const PicturePlan& plan, int width, int height, int format) {
+    bool wanted = plan.deinterlace == Deinterlace::On || (plan.deinterlace == Deinterlace::Auto && !plan.progressive);
+    return wanted && CanDeinterlace(width, height, format);
+}
 
 std::string Rational(AVRational q) { return std::to_string(q.num) + "/" + std::to_string(q.den); }
 
@@ -129,8 +137,7 @@ std::string VideoFilters(const PicturePlan& plan, int width, int height, int for
     char start[32];
     std::snprintf(start, sizeof start, "%.6f", startSeconds);
     add("fps=fps=" + Rational(av_d2q(plan.frameRate, 1 << 20)) + ":start_time=" + start);
-    bool wanted = plan.deinterlace == Deinterlace::On || (plan.deinterlace == Deinterlace::Auto && !plan.progressive);
-    if (wanted && CanDeinterlace(width, height, format))
+    if (Deinterlaces(plan, width, height, format))
         add(std::string("bwdif=mode=send_frame:parity=auto:deint=") +
             (plan.deinterlace == Deinterlace::On ? "all" : "interlaced"));
     add(RotationFilters(plan.rotation));
@@ -179,7 +186,8 @@ void VideoFeed::Build(const Source& source) {
     graph_ = std::make_unique<FilterGraph>(AVMEDIA_TYPE_VIDEO, args,
                                            VideoFilters(plan_, source.width, source.height, source.format,
                                                         double(written_ + holding_) / plan_.frameRate),
-                                           SliceThreads(source.width, source.height));
+                                           SliceThreads(source.width, source.height,
+                                                        Deinterlaces(plan_, source.width, source.height, source.format)));
     source_ = source;
 }
 

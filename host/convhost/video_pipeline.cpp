@@ -16,10 +16,14 @@ VideoPipeline::VideoPipeline(const PicturePlan& plan, VideoFeed::Writer writer, 
     : depth_(std::max(1, depth)), frameRate_(plan.frameRate), writer_(std::move(writer)),
       feed_(plan, [this](std::span<const uint8_t> frame) {
           std::unique_lock lock(mutex_);
-          changed_.wait(lock, [this] { return stop_ || outputs_.size() < kMaxWaitingOutputs; });
+          if (!stop_ && outputs_.size() >= kMaxWaitingOutputs) {
+              workerWaiting_ = true;
+              work_.wait(lock, [this] { return stop_ || outputs_.size() < kMaxWaitingOutputs; });
+              workerWaiting_ = false;
+          }
           if (stop_) throw std::runtime_error("stopped");
           outputs_.push_back({taken_ + 1, {frame.begin(), frame.end()}});
-          changed_.notify_all();
+          if (callerWaiting_) done_.notify_one();
       }),
       worker_(&VideoPipeline::Work, this) {}
 
@@ -28,7 +32,7 @@ VideoPipeline::~VideoPipeline() {
         std::lock_guard lock(mutex_);
         stop_ = true;
     }
-    changed_.notify_all();
+    work_.notify_all();
     worker_.join();
 }
 
@@ -37,7 +41,11 @@ void VideoPipeline::Work() {
         Picture picture;
         {
             std::unique_lock lock(mutex_);
-            changed_.wait(lock, [this] { return stop_ || !pictures_.empty(); });
+            if (!stop_ && pictures_.empty()) {
+                workerWaiting_ = true;
+                work_.wait(lock, [this] { return stop_ || !pictures_.empty(); });
+                workerWaiting_ = false;
+            }
             if (stop_) return;
             picture = std::move(pictures_.front());
             pictures_.pop_front();
@@ -51,13 +59,14 @@ void VideoPipeline::Work() {
             std::lock_guard lock(mutex_);
             if (!stop_) failure_ = std::current_exception();
             stop_ = true;
-            changed_.notify_all();
+            done_.notify_all();
             return;
         }
         picture.frame.reset();  // the decoder's buffer goes back before the next is taken
         std::lock_guard lock(mutex_);
         ++taken_;
-        changed_.notify_all();
+        // Waking a thread costs more than a small picture: only when it waits.
+        if (callerWaiting_) done_.notify_one();
     }
 }
 
@@ -66,30 +75,35 @@ void VideoPipeline::Hand(Picture picture) {
         std::lock_guard lock(mutex_);
         if (failure_) std::rethrow_exception(failure_);
         pictures_.push_back(std::move(picture));
+        if (workerWaiting_) work_.notify_one();
     }
-    changed_.notify_all();
     ++pushed_;
 }
 
 void VideoPipeline::WriteThrough(int64_t last) {
     for (;;) {
-        std::vector<std::vector<uint8_t>> ready;
+        std::vector<std::vector<uint8_t>> frames;
         bool done;
         {
             std::unique_lock lock(mutex_);
-            changed_.wait(lock, [&] {
+            auto ready = [&] {
                 return failure_ || taken_ >= last || (!outputs_.empty() && outputs_.front().picture <= last);
-            });
+            };
+            if (!ready()) {
+                callerWaiting_ = true;
+                done_.wait(lock, ready);
+                callerWaiting_ = false;
+            }
             if (failure_) std::rethrow_exception(failure_);
             while (!outputs_.empty() && outputs_.front().picture <= last) {
-                ready.push_back(std::move(outputs_.front().frame));
+                frames.push_back(std::move(outputs_.front().frame));
                 outputs_.pop_front();
             }
             done = taken_ >= last && (outputs_.empty() || outputs_.front().picture > last);
+            if (workerWaiting_) work_.notify_one();
         }
-        changed_.notify_all();
         // The writer (the plugin) runs outside the lock: the chain goes on.
-        for (auto& frame : ready) {
+        for (auto& frame : frames) {
             writer_(frame);
             ++written_;
             last_ = std::move(frame);

@@ -57,7 +57,10 @@ private:
 
     // Shared with the worker, under mutex_.
     std::mutex mutex_;
-    std::condition_variable changed_;
+    std::condition_variable work_;  // the worker waits for pictures or room for frames
+    std::condition_variable done_;  // the caller waits for the worker
+    bool workerWaiting_ = false;
+    bool callerWaiting_ = false;
     std::deque<Picture> pictures_;
     std::deque<Output> outputs_;
     int64_t taken_ = -1;  // the last picture the chain is done with
