@@ -200,9 +200,18 @@ std::unique_ptr<WineProgram> WineScreen::Start(const fs::path& exe, const std::v
 }
 
 std::vector<ScreenWindow> WineScreen::VisibleWindows(const std::string& title) const {
-    std::vector<ScreenWindow> windows;
     // xdotool matches a regular expression; the titles we look for are plain.
-    const auto [code, ids] = Run({"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"});
+    return Search("--name", "^" + title + "$");
+}
+
+std::vector<ScreenWindow> WineScreen::VisibleWindowsOf(const std::string& program) const {
+    // Wine names each window's class after its program's file.
+    return Search("--class", "^" + program + "$");
+}
+
+std::vector<ScreenWindow> WineScreen::Search(const std::string& what, const std::string& pattern) const {
+    std::vector<ScreenWindow> windows;
+    const auto [code, ids] = Run({"xdotool", "search", "--onlyvisible", what, pattern});
     if (code != 0) return windows;
     std::istringstream lines(ids);
     for (unsigned long id = 0; lines >> id;) {
@@ -255,7 +264,8 @@ void WineScreen::Click(QPoint at) const {
 }
 
 void WineScreen::Key(const ScreenWindow& window, const std::string& key) const {
-    RunTool({"xdotool", "windowfocus", std::to_string(window.id)});
+    RunTool({"timeout", "5", "xdotool", "windowfocus", "--sync", std::to_string(window.id)});
+    std::this_thread::sleep_for(100ms);  // for Wine to take in the focus before the key
     RunTool({"xdotool", "key", key});
 }
 

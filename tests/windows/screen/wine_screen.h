@@ -75,8 +75,10 @@ public:
     std::unique_ptr<WineProgram> Start(const std::filesystem::path& exe, const std::vector<std::string>& args = {},
                                        const std::vector<std::string>& environment = {}) const;
 
-    // The mapped top-level windows whose title is exactly this one.
+    // The mapped top-level windows whose title is exactly this one; those
+    // of one program (its file name, "navigator.exe").
     std::vector<ScreenWindow> VisibleWindows(const std::string& title) const;
+    std::vector<ScreenWindow> VisibleWindowsOf(const std::string& program) const;
     // The first visible window of that title and size, once one is there.
     std::optional<ScreenWindow> WaitForWindow(const std::string& title, QSize size,
                                               std::chrono::milliseconds timeout = 15s) const;
@@ -89,6 +91,8 @@ public:
     void Key(const ScreenWindow& window, const std::string& key) const;
 
 private:
+    std::vector<ScreenWindow> Search(const std::string& what, const std::string& pattern) const;
+
     std::filesystem::path prefix_;
     QColor root_;
     pid_t xvfb_ = -1;
