@@ -10,7 +10,6 @@
 #include "shared_test_support.h"
 
 #include <QImage>
-#include <QRegion>
 
 #include <algorithm>
 #include <fstream>
@@ -57,8 +56,8 @@ std::vector<ShapeRun> LinuxShape(const QImage& skin) {
         }
     }
     std::vector<ShapeRun> runs;
-    for (const QRect& rect : navigator::BuildRegion(&header, bits.data(), rowBytes)) {
-        for (int y = rect.top(); y <= rect.bottom(); ++y) runs.push_back({y, rect.left(), rect.right() + 1});
+    for (const auto& rect : navigator::BuildRegion(&header, bits.data(), rowBytes)) {
+        for (int y = rect.Top; y < rect.Bottom; ++y) runs.push_back({y, rect.Left, rect.Right});
     }
     std::sort(runs.begin(), runs.end());
     return runs;
