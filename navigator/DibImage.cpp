@@ -82,8 +82,8 @@ framework::TRegion BuildRegion(const BitmapInfoHeader* header, const std::uint8_
     return rows;
 }
 
-TSkinnedForm::TSkinnedForm(framework::TForm* owner, framework::TSize clientSize)
-    : framework::TForm(owner, clientSize) {}
+TSkinnedForm::TSkinnedForm(framework::TForm* owner, framework::TSize clientSize, const std::string& className)
+    : framework::TForm(owner, clientSize, className) {}
 
 TSkinnedForm::~TSkinnedForm() = default;
 

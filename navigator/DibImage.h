@@ -64,7 +64,7 @@ framework::TRegion BuildRegion(const BitmapInfoHeader* header, const std::uint8_
 
 class TSkinnedForm : public framework::TForm {
 public:
-    TSkinnedForm(framework::TForm* owner, framework::TSize clientSize);
+    TSkinnedForm(framework::TForm* owner, framework::TSize clientSize, const std::string& className);
     ~TSkinnedForm() override;
 
     const TDibImage* Skin() const { return FSkin.get(); }

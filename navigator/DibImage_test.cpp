@@ -181,7 +181,7 @@ class SkinLoading : public testing::Test {
 protected:
     class Window : public quellory::navigator::TSkinnedForm {
     public:
-        Window() : TSkinnedForm(nullptr, quellory::framework::TSize{4, 3}) {}
+        Window() : TSkinnedForm(nullptr, quellory::framework::TSize{4, 3}, "TSkinTest") {}
         using TSkinnedForm::LoadSkin;
     };
     void SetUp() override { quellory::navigator::SetProgramFolder(dir_.path().toStdString()); }

@@ -86,7 +86,7 @@ TRzBmpButton* MakeWindowButton(TFrmMain* owner, int left, char symbol, const cha
 
 }  // namespace
 
-TFrmMain::TFrmMain() : TSkinnedForm(nullptr, framework::TSize{899, 540}) {
+TFrmMain::TFrmMain() : TSkinnedForm(nullptr, framework::TSize{899, 540}, "TFrmMain") {
     SetCaption("Quellory Navigator");
     CreateDesign();
     DoCreate();

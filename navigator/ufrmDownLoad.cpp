@@ -63,7 +63,7 @@ void SkinButton(TRzBmpButton* button, const char* upName, const char* hotName, c
 }
 
 TfrmALoadDown::TfrmALoadDown(framework::TForm* owner, int productId)
-    : TSkinnedForm(owner, framework::TSize{327, 154}), FProductId(productId) {
+    : TSkinnedForm(owner, framework::TSize{327, 154}, "TfrmALoadDown"), FProductId(productId) {
     SetCaption("Quellory Navigator");
     CreateDesign();
     DoCreate();

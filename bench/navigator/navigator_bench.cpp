@@ -35,7 +35,7 @@ std::string SkinFile(const char* name) {
 
 class SkinOnly : public nav::TSkinnedForm {
 public:
-    SkinOnly() : TSkinnedForm(nullptr, quellory::framework::TSize{899, 540}) {}
+    SkinOnly() : TSkinnedForm(nullptr, quellory::framework::TSize{899, 540}, "TSkinOnly") {}
     using TSkinnedForm::LoadSkin;
 };
 

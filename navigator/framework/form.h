@@ -21,7 +21,9 @@ class TForm : public TObject {
 public:
     // A frameless top-level window with a fixed client size and the designs'
     // default font (Tahoma -11), centred on the desktop when first shown.
-    TForm(TForm* owner, TSize clientSize);
+    // `className` names the kind of window to the window system (the window
+    // class on Windows, the object name in Qt).
+    TForm(TForm* owner, TSize clientSize, const std::string& className);
     ~TForm() override;
     TForm(const TForm&) = delete;
     TForm& operator=(const TForm&) = delete;

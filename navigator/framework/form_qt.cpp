@@ -162,8 +162,10 @@ TForm* FormOf(const QWidget* widget) {
     return form != nullptr ? &form->Face() : nullptr;
 }
 
-TForm::TForm(TForm* owner, TSize clientSize) : clientSize_(clientSize), peer_(std::make_unique<FormPeer>()) {
+TForm::TForm(TForm* owner, TSize clientSize, const std::string& className)
+    : clientSize_(clientSize), peer_(std::make_unique<FormPeer>()) {
     auto* widget = new FormWidget(*this, Widget(owner));
+    widget->setObjectName(QString::fromStdString(className));
     widget->setFixedSize(clientSize.Width, clientSize.Height);
     widget->setFont(ToQFont(TFont{}));
     // Compositors that ignore a window's shape (every Wayland one) show the

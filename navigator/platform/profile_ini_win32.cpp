@@ -1,0 +1,26 @@
+#include "profile_ini.h"
+
+#include "win32_text.h"
+
+#include <windows.h>
+// The header names the wide or narrow call after ours; ours keeps its name.
+#undef GetPrivateProfileString
+
+#include <vector>
+
+namespace quellory::platform {
+
+std::string GetPrivateProfileString(const std::filesystem::path& path, std::string_view section, std::string_view key,
+                                    std::string_view defaultValue, std::size_t bufferSize) {
+    if (bufferSize == 0) return {};
+    // The full path: a bare file name would be looked for in the Windows
+    // folder.
+    const std::string file = Utf8ToAnsi(WideToUtf8(path.wstring()));
+    std::vector<char> buffer(bufferSize, '\0');
+    const DWORD length = ::GetPrivateProfileStringA(
+        Utf8ToAnsi(section).c_str(), Utf8ToAnsi(key).c_str(), Utf8ToAnsi(defaultValue).c_str(), buffer.data(),
+        static_cast<DWORD>(bufferSize), file.c_str());
+    return AnsiToUtf8(std::string_view(buffer.data(), length));
+}
+
+}  // namespace quellory::platform
