@@ -373,6 +373,36 @@ TEST_F(NavigatorOnScreen, AProductNotInstalledOpensThePromptWhoseButtonsOpenItsA
     EXPECT_TRUE(LauncherVisible());
 }
 
+TEST_F(NavigatorOnScreen, TheKeyboardReachesTheEntriesAndThePromptsButtons) {
+    std::ofstream(folder_ / "DownLoad.ini") << "[113]\r\nDownload=https://downloads.example/kestrel/\r\n";
+    const ScreenWindow window = StartLauncher();
+    // Tab to the DVD header, then to the first entry, which is not installed.
+    Screen().Key(window, "Tab");
+    Screen().Key(window, "Tab");
+    Screen().Key(window, "Return");
+    const auto prompt = Prompt();
+    ASSERT_TRUE(prompt) << "Return on the first entry opened no prompt";
+    Screen().Key(*prompt, "Tab");
+    Screen().Key(*prompt, "Return");
+    EXPECT_EQ(Opened(1), std::vector<std::string>{"https://downloads.example/kestrel/"});
+    Screen().Key(*prompt, "Escape");
+    EXPECT_TRUE(WaitUntil([&] { return Shown(kPromptSize) == 0; }, 5s)) << "Escape left it open";
+
+    Screen().Key(window, "ctrl+q");
+    EXPECT_EQ(launchers_.back()->WaitForExit(5s), 0) << "Ctrl+Q left the launcher running";
+}
+
+TEST_F(NavigatorOnScreen, ADragOnTheBareBackgroundMovesTheWindow) {
+    const ScreenWindow window = StartLauncher();
+    const QPoint start = window.geometry.topLeft() + QPoint(300, 60);
+    Screen().Drag(start, start + QPoint(50, 40));
+    std::optional<ScreenWindow> moved;
+    EXPECT_TRUE(WaitUntil([&] {
+        moved = Screen().WaitForWindow(kTitle, kMainSize, 1s);
+        return moved && moved->geometry.topLeft() == window.geometry.topLeft() + QPoint(50, 40);
+    }, 5s)) << "at " << (moved ? std::to_string(moved->geometry.x()) + "," + std::to_string(moved->geometry.y()) : "nowhere");
+}
+
 TEST_F(NavigatorOnScreen, AnAddressThatIsNotOnTheWebIsNeverOpened) {
     std::ofstream(folder_ / "DownLoad.ini") << "[113]\r\nDownload=file:///etc/passwd\r\n"
                                             << "Product=C:\\windows\\system32\\winver.exe\r\n";

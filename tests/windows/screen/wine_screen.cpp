@@ -263,6 +263,16 @@ void WineScreen::Click(QPoint at) const {
     RunTool({"xdotool", "mousemove", std::to_string(at.x()), std::to_string(at.y()), "click", "1"});
 }
 
+void WineScreen::Drag(QPoint from, QPoint to) const {
+    RunTool({"xdotool", "mousemove", std::to_string(from.x()), std::to_string(from.y()), "mousedown", "1"});
+    for (int step = 1; step <= 4; ++step) {
+        std::this_thread::sleep_for(50ms);  // separate motion events, as a hand makes
+        MoveMouse(from + (to - from) * step / 4);
+    }
+    std::this_thread::sleep_for(50ms);
+    RunTool({"xdotool", "mouseup", "1"});
+}
+
 void WineScreen::Key(const ScreenWindow& window, const std::string& key) const {
     RunTool({"timeout", "5", "xdotool", "windowfocus", "--sync", std::to_string(window.id)});
     std::this_thread::sleep_for(100ms);  // for Wine to take in the focus before the key

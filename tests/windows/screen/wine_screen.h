@@ -86,6 +86,9 @@ public:
     QImage Screenshot() const;
     void MoveMouse(QPoint to) const;
     void Click(QPoint at) const;
+    // Presses the left button at one point, moves in steps to the other and
+    // lets go there.
+    void Drag(QPoint from, QPoint to) const;
     // Gives the window the keyboard focus (there is no window manager to do
     // it), then types the key by its X name ("Escape", "Return", "Tab").
     void Key(const ScreenWindow& window, const std::string& key) const;
