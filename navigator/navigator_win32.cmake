@@ -36,13 +36,13 @@ add_custom_command(
   VERBATIM)
 add_custom_target(navigator_skin ALL DEPENDS ${window_files} ${button_files})
 add_dependencies(navigator navigator_skin)
-configure_file(data/Sys.dat ${NAVIGATOR_DIR}/Sys.dat COPYONLY)
-configure_file(data/DownLoad.ini ${NAVIGATOR_DIR}/DownLoad.ini COPYONLY)
 
 # The program folder: navigator.exe, its two files and the design-size
 # skin (Windows scales the windows on high-density screens).
 quellory_program_folder(TARGETS navigator)
-quellory_program_folder(FILES ${NAVIGATOR_DIR}/Sys.dat ${NAVIGATOR_DIR}/DownLoad.ini)
+# The two settings files with CR LF, as Windows editors keep them.
+quellory_program_folder(TEXT ${CMAKE_CURRENT_SOURCE_DIR}/data/Sys.dat)
+quellory_program_folder(TEXT ${CMAKE_CURRENT_SOURCE_DIR}/data/DownLoad.ini)
 quellory_program_folder(FILES ${window_files} DESTINATION NaviSkin)
 quellory_program_folder(FILES ${button_files} DESTINATION NaviSkin/Buttons)
 

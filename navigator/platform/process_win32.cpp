@@ -11,6 +11,7 @@ namespace quellory::platform {
 namespace {
 
 thread_local DWORD lastStartError = 0;
+thread_local std::string lastStartPath;
 
 bool IsInput(UINT message) {
     return (message >= WM_KEYFIRST && message <= WM_KEYLAST) || (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) ||
@@ -23,6 +24,7 @@ class EndedWatch : public ProcessWatch {};
 }  // namespace
 
 std::optional<ProcessHandle> StartProcess(const std::string& path) {
+    lastStartPath = path;
     if (!FileExists(path)) {
         lastStartError = ERROR_FILE_NOT_FOUND;
         return std::nullopt;
@@ -46,7 +48,13 @@ std::optional<ProcessHandle> StartProcess(const std::string& path) {
 }
 
 std::string StartFailureReason() {
-    return SystemErrorText(lastStartError);
+    // Some texts name the file by a placeholder ("Bad EXE format for %1").
+    std::string reason = SystemErrorText(lastStartError);
+    if (const std::size_t at = reason.find("%1"); at != std::string::npos) {
+        const std::size_t slash = lastStartPath.find_last_of("\\/");
+        reason.replace(at, 2, slash == std::string::npos ? lastStartPath : lastStartPath.substr(slash + 1));
+    }
+    return reason;
 }
 
 int WaitForProcess(ProcessHandle process) {
