@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -40,9 +41,16 @@ pid_t Spawn(const std::vector<std::string>& argv, const fs::path& output,
     std::vector<char*> args;
     for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
     args.push_back(nullptr);
-    std::vector<std::string> settings;
-    for (char** entry = environ; *entry != nullptr; ++entry) settings.emplace_back(*entry);
-    settings.insert(settings.end(), extraEnvironment.begin(), extraEnvironment.end());
+    // The settings given replace those of the same name: a program reads
+    // the first it finds.
+    std::vector<std::string> settings = extraEnvironment;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string setting = *entry;
+        const std::string name = setting.substr(0, setting.find('=') + 1);
+        const bool replaced = std::any_of(extraEnvironment.begin(), extraEnvironment.end(),
+                                          [&](const std::string& given) { return given.starts_with(name); });
+        if (!replaced) settings.push_back(setting);
+    }
     std::vector<char*> env;
     for (std::string& setting : settings) env.push_back(setting.data());
     env.push_back(nullptr);
@@ -140,6 +148,7 @@ WineScreen::WineScreen(fs::path prefix, QColor root, const std::vector<std::stri
     // The display: Xvfb picks a free number and writes it to the pipe.
     int ready[2];
     if (pipe(ready) != 0) throw std::runtime_error("pipe failed");
+    fcntl(ready[0], F_SETFD, FD_CLOEXEC);  // only the writing end is Xvfb's
     fs::create_directories(prefix_.parent_path());
     const fs::path xvfbLog = prefix_.string() + "-xvfb.log";
     fs::remove(xvfbLog);
