@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -151,10 +152,20 @@ WineScreen::WineScreen(fs::path prefix, QColor root, const std::vector<std::stri
     fcntl(ready[0], F_SETFD, FD_CLOEXEC);  // only the writing end is Xvfb's
     fs::create_directories(prefix_.parent_path());
     const fs::path xvfbLog = prefix_.string() + "-xvfb.log";
-    fs::remove(xvfbLog);
-    xvfb_ = Spawn({"Xvfb", "-displayfd", std::to_string(ready[1]), "-screen", "0", "1280x800x24", "-noreset",
-                   "-nolisten", "tcp"},
-                  xvfbLog);
+    xvfb_ = fork();
+    if (xvfb_ < 0) throw std::runtime_error("fork failed");
+    if (xvfb_ == 0) {
+        // The display ends with this program, however it ends (a crash, a
+        // test time-out), rather than outliving it.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        const int log = open(xvfbLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(log, 1);
+        dup2(log, 2);
+        const std::string fd = std::to_string(ready[1]);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x800x24", "-noreset", "-nolisten",
+               "tcp", static_cast<char*>(nullptr));
+        _exit(127);
+    }
     close(ready[1]);
     const std::string number = ReadDisplayNumber(ready[0]);
     close(ready[0]);
