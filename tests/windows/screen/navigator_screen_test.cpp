@@ -10,6 +10,7 @@
 #include "shared_test_support.h"
 
 #include <QImage>
+#include <QRegion>
 
 #include <algorithm>
 #include <fstream>
@@ -345,6 +346,7 @@ TEST_F(NavigatorOnScreen, AProductNotInstalledOpensThePromptWhoseButtonsOpenItsA
     const ScreenWindow window = StartLauncher();
     const QPoint entry = window.geometry.topLeft() + EntryAt(113) + QPoint(3, 3);
 
+    const QImage before = SettledScreenshot();
     Screen().Click(entry);
     auto prompt = Prompt();
     ASSERT_TRUE(prompt) << "no prompt";
@@ -353,7 +355,22 @@ TEST_F(NavigatorOnScreen, AProductNotInstalledOpensThePromptWhoseButtonsOpenItsA
     const QImage screen = SettledScreenshot();
     Keep(screen.copy(prompt->geometry.adjusted(-16, -16, 16, 16)), "navigator-prompt");
     const QImage skin = LoadPicture(folder_ / "NaviSkin" / "Download.png");
+    ASSERT_EQ(skin.size(), kPromptSize);
     EXPECT_EQ(screen.pixelColor(prompt->geometry.topLeft() + QPoint(160, 100)), skin.pixelColor(160, 100));
+    // Cut to the Linux shape: outside it, the launcher shows through.
+    QRegion shape;
+    for (const ShapeRun& run : LinuxShape(skin)) shape += QRect(run.start, run.y, run.end - run.start, 1);
+    int outside = 0, covered = 0;
+    for (int y = 0; y < kPromptSize.height(); ++y) {
+        for (int x = 0; x < kPromptSize.width(); ++x) {
+            if (shape.contains(QPoint(x, y))) continue;
+            const QPoint at = prompt->geometry.topLeft() + QPoint(x, y);
+            ++outside;
+            covered += screen.pixel(at) != before.pixel(at);
+        }
+    }
+    EXPECT_GT(outside, 0) << "the prompt's skin cuts nothing away";
+    EXPECT_EQ(covered, 0) << "of " << outside << " pixels outside the prompt's shape, these hide the launcher";
 
     // Modal: the launcher takes no click while the prompt is up.
     Screen().Click(window.geometry.topLeft() + EntryAt(123) + QPoint(3, 3));
