@@ -340,6 +340,11 @@ TEST_F(WithoutTheDesignFace, CaptionsShrinkToFitTheirBoxes) {
     ASSERT_FALSE(framework::DesignFaceInUse());
     const auto form = CreateMainWindow();
     ExpectEveryCaptionFits(*form);
+    // A visited link changes its colour, not its fitted size.
+    for (TRzURLLabel* link : {form->RzURLLabel2, form->RzURLLabel3, form->lblSupport}) {
+        QTest::mouseClick(W(link), Qt::LeftButton, {}, QPoint(3, 3));
+    }
+    ExpectEveryCaptionFits(*form);
     TfrmALoadDown prompt(nullptr, 113);
     ExpectEveryCaptionFits(prompt);
     // The wrapping text was cut to "Product has not been" in the design size.

@@ -23,6 +23,7 @@ quellory_add_test(navigator_win32_tests
     platform/named_lock_win32_test.cpp
     platform/profile_ini_win32_test.cpp
     platform/registry_win32_test.cpp
+    platform/shell_open_win32_test.cpp
     startup_win32_test.cpp
   LIBRARIES navigator_core)
 set_property(TEST navigator_win32_tests APPEND PROPERTY FIXTURES_REQUIRED navigator_registry)

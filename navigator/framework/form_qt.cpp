@@ -204,16 +204,23 @@ void TForm::SetTabOrder(const std::vector<TControl*>& controls) {
 }
 
 void TForm::FitCaptions() {
+    // The fitted height becomes the control's own font, so that later
+    // changes (a visited link's colour, say) keep it.
     for (TControl* control : components_) {
         if (auto* label = dynamic_cast<TLabel*>(control)) {
             if (label->AutoSize()) continue;  // it grows to its text instead
             auto* widget = static_cast<QLabel*>(Widget(label));
             const int flags = static_cast<int>(widget->alignment()) | (widget->wordWrap() ? Qt::TextWordWrap : 0);
-            widget->setFont(FittedFont(widget->font(), widget->text(), widget->contentsRect().size(), flags));
+            TFont font = label->Font();
+            font.Height = FittedFont(widget->font(), widget->text(), widget->contentsRect().size(), flags).pixelSize();
+            label->SetFont(font);
         } else if (auto* button = dynamic_cast<TRzBmpButton*>(control)) {
             QWidget* widget = Widget(button);
-            widget->setFont(FittedFont(widget->font(), QString::fromStdString(button->Caption()), widget->size(),
-                                       Qt::AlignCenter));
+            TFont font = button->Font();
+            font.Height = FittedFont(widget->font(), QString::fromStdString(button->Caption()), widget->size(),
+                                     Qt::AlignCenter)
+                              .pixelSize();
+            button->SetFont(font);
         }
     }
 }

@@ -10,16 +10,23 @@
 
 namespace quellory::platform {
 
-std::string GetPrivateProfileString(const std::filesystem::path& path, std::string_view section, std::string_view key,
+std::string GetPrivateProfileString(const std::string& path, std::string_view section, std::string_view key,
                                     std::string_view defaultValue, std::size_t bufferSize) {
     if (bufferSize == 0) return {};
     // The full path: a bare file name would be looked for in the Windows
     // folder.
-    const std::string file = Utf8ToAnsi(WideToUtf8(path.wstring()));
+    if (ThroughAnsi(path) != Utf8ToWide(path)) {
+        // A folder the ANSI code page cannot spell is read by its UTF-16 name.
+        std::vector<wchar_t> buffer(bufferSize, L'\0');
+        const DWORD length = ::GetPrivateProfileStringW(
+            Utf8ToWide(section).c_str(), Utf8ToWide(key).c_str(), Utf8ToWide(defaultValue).c_str(), buffer.data(),
+            static_cast<DWORD>(bufferSize), Utf8ToWide(path).c_str());
+        return WideToUtf8(std::wstring_view(buffer.data(), length));
+    }
     std::vector<char> buffer(bufferSize, '\0');
     const DWORD length = ::GetPrivateProfileStringA(
         Utf8ToAnsi(section).c_str(), Utf8ToAnsi(key).c_str(), Utf8ToAnsi(defaultValue).c_str(), buffer.data(),
-        static_cast<DWORD>(bufferSize), file.c_str());
+        static_cast<DWORD>(bufferSize), Utf8ToAnsi(path).c_str());
     return AnsiToUtf8(std::string_view(buffer.data(), length));
 }
 

@@ -42,11 +42,24 @@ TEST_F(Win32ProfileIni, ReadsTheFileAtItsFullPath) {
         {"999", "Download", "default"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(GetPrivateProfileString(path_, c.section, c.key, "default", 2048), c.expected)
+        EXPECT_EQ(GetPrivateProfileString(path_.string(), c.section, c.key, "default", 2048), c.expected)
             << c.section << " " << c.key;
     }
-    EXPECT_EQ(GetPrivateProfileString(path_, "113", "Download", "", 8), "http://");  // 7 of a buffer of 8
-    EXPECT_EQ(GetPrivateProfileString(folder_ / "missing.ini", "113", "Download", "none", 2048), "none");
+    EXPECT_EQ(GetPrivateProfileString(path_.string(), "113", "Download", "", 8), "http://");  // 7 of a buffer of 8
+    EXPECT_EQ(GetPrivateProfileString((folder_ / "missing.ini").string(), "113", "Download", "none", 2048), "none");
+}
+
+TEST_F(Win32ProfileIni, AFolderTheCodePageCannotSpellIsReadToo) {
+    // Greek and Cyrillic letters in the folder's name.
+    const std::filesystem::path folder = folder_ / L"\u03A9\u0416";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "DownLoad.ini", std::ios::binary) << "[7]\r\nDownload=http://w.example/\r\n";
+    const std::wstring wide = (folder / "DownLoad.ini").wstring();
+    std::string utf8(static_cast<std::size_t>(
+                         WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, nullptr, 0, nullptr, nullptr) - 1),
+                     '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, utf8.data(), static_cast<int>(utf8.size()) + 1, nullptr, nullptr);
+    EXPECT_EQ(GetPrivateProfileString(utf8, "7", "Download", "none", 2048), "http://w.example/");
 }
 
 TEST_F(Win32ProfileIni, ABareNameIsNotLookedForBesideTheProgram) {
