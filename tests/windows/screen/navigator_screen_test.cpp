@@ -81,7 +81,8 @@ std::vector<ShapeRun> ShapeOnScreen(const QImage& screen, const QRect& window, Q
     return runs;
 }
 
-// How many pixels of the screen at `at` differ from the picture's `part`.
+// How many pixels of the picture's `part` differ from the screen, the
+// picture's top-left corner lying at `at` on the screen.
 int Differences(const QImage& screen, QPoint at, const QImage& picture, const QRect& part) {
     int differences = 0;
     for (int y = part.top(); y <= part.bottom(); ++y) {
