@@ -44,7 +44,7 @@ TEST_F(MainWindow, BuildsTheDesignedLayout) {
         ASSERT_NE(entry, nullptr) << product.id;
         EXPECT_EQ(W(entry)->pos(), QPoint(ColumnLeft(product.group), product.top)) << product.id;
         EXPECT_EQ(W(entry)->height(), 13) << product.id;
-        EXPECT_EQ(QString::fromStdString(entry->Caption()).toStdString(), product.displayName);
+        EXPECT_EQ(entry->Caption(), product.displayName);
         EXPECT_TRUE(entry->Transparent());
         EXPECT_EQ(W(entry)->palette().color(QPalette::WindowText), QColor(Qt::white));
         EXPECT_EQ(W(entry)->font().pixelSize(), 11);
@@ -70,11 +70,11 @@ TEST_F(MainWindow, BuildsTheDesignedLayout) {
         {form->btnClose, {843, 6, 27, 16}},
     };
     for (const auto& f : fixed) EXPECT_EQ(W(f.control)->geometry(), f.geometry) << W(f.control)->metaObject()->className();
-    EXPECT_EQ(QString::fromStdString(form->Label1->Caption()), "More information, please visit ");
-    EXPECT_EQ(QString::fromStdString(form->RzURLLabel1->Caption()), "Quellory Homepage");
+    EXPECT_EQ(form->Label1->Caption(), "More information, please visit ");
+    EXPECT_EQ(form->RzURLLabel1->Caption(), "Quellory Homepage");
     EXPECT_TRUE(W(form->RzURLLabel1)->font().underline());
-    EXPECT_EQ(QString::fromStdString(form->RzURLLabel2->Caption()), "Homepage");
-    EXPECT_EQ(QString::fromStdString(form->lblSupport->Caption()), "Support");
+    EXPECT_EQ(form->RzURLLabel2->Caption(), "Homepage");
+    EXPECT_EQ(form->lblSupport->Caption(), "Support");
     EXPECT_EQ(SizeOf(form->Image1->Picture()), QSize(8, 21));
 }
 
@@ -318,19 +318,19 @@ protected:
         for (int i = 0; i < window.ComponentCount(); ++i) {
             const auto* label = dynamic_cast<const TLabel*>(window.Components(i));
             if (label == nullptr) continue;
-            if (label->AutoSize() || QString::fromStdString(label->Caption()).isEmpty()) continue;
+            if (label->AutoSize() || label->Caption().empty()) continue;
             const int flags = static_cast<int>(W(label)->alignment()) | (W(label)->wordWrap() ? Qt::TextWordWrap : 0);
             const QRect needed = QFontMetrics(W(label)->font()).boundingRect(W(label)->contentsRect(), flags, QString::fromStdString(label->Caption()));
-            EXPECT_LE(needed.width(), W(label)->width()) << QString::fromStdString(label->Caption()).toStdString();
-            EXPECT_LE(needed.height(), W(label)->height()) << QString::fromStdString(label->Caption()).toStdString();
+            EXPECT_LE(needed.width(), W(label)->width()) << label->Caption();
+            EXPECT_LE(needed.height(), W(label)->height()) << label->Caption();
             EXPECT_GE(W(label)->font().pixelSize(), framework::kSmallestCaptionPixels);
         }
         for (int i = 0; i < window.ComponentCount(); ++i) {
             const auto* button = dynamic_cast<const TRzBmpButton*>(window.Components(i));
             if (button == nullptr) continue;
-            if (QString::fromStdString(button->Caption()).isEmpty()) continue;
+            if (button->Caption().empty()) continue;
             const QRect needed = QFontMetrics(W(button)->font()).boundingRect(W(button)->rect(), Qt::AlignCenter, QString::fromStdString(button->Caption()));
-            EXPECT_LE(needed.width(), W(button)->width()) << QString::fromStdString(button->Caption()).toStdString();
+            EXPECT_LE(needed.width(), W(button)->width()) << button->Caption();
             EXPECT_GE(W(button)->font().pixelSize(), framework::kSmallestCaptionPixels);
         }
     }

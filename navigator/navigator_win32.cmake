@@ -31,7 +31,7 @@ set(window_files ${NAVIGATOR_SKIN_DIR}/Main.png ${NAVIGATOR_SKIN_DIR}/Download.p
 add_custom_command(
   OUTPUT ${window_files} ${button_files}
   COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen ${make_skin} ${NAVIGATOR_SKIN_DIR}
-  DEPENDS make_skin_native ${PROJECT_SOURCE_DIR}/tools/make-skin/make_skin.cpp
+  DEPENDS make_skin_native ${make_skin}
   COMMENT "Drawing the navigator skin"
   VERBATIM)
 add_custom_target(navigator_skin ALL DEPENDS ${window_files} ${button_files})

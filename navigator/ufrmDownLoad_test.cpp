@@ -335,8 +335,8 @@ TEST_F(DownloadPrompt, BuildsTheDesignedWindow) {
     EXPECT_EQ(qAlpha(shown.pixel(0, 0)), 0);
     EXPECT_EQ(qAlpha(shown.pixel(326, 153)), 0);
     EXPECT_EQ(qAlpha(shown.pixel(160, 100)), 255);
-    EXPECT_EQ(QString::fromStdString(prompt.Label1->Caption()), "Product has not been installed!");
-    EXPECT_EQ(QString::fromStdString(prompt.Label2->Caption()), "Please Download and install the program.");
+    EXPECT_EQ(prompt.Label1->Caption(), "Product has not been installed!");
+    EXPECT_EQ(prompt.Label2->Caption(), "Please Download and install the program.");
     EXPECT_EQ(W(prompt.Label1)->geometry(), QRect(79, 48, 193, 17));
     EXPECT_EQ(W(prompt.Label2)->geometry(), QRect(79, 64, 241, 23));
     EXPECT_TRUE(W(prompt.Label1)->wordWrap());
@@ -353,8 +353,8 @@ TEST_F(DownloadPrompt, BuildsTheDesignedWindow) {
     EXPECT_EQ(W(prompt.BtnMore)->geometry(), QRect(170, 115, 77, 28));
     EXPECT_EQ(W(prompt.btnMin)->geometry(), QRect(242, 6, 27, 16));
     EXPECT_EQ(W(prompt.btnClose)->geometry(), QRect(273, 6, 27, 16));
-    EXPECT_EQ(QString::fromStdString(prompt.BtnDownLoad->Caption()), "Download");
-    EXPECT_EQ(QString::fromStdString(prompt.BtnMore->Caption()), "Learn More");
+    EXPECT_EQ(prompt.BtnDownLoad->Caption(), "Download");
+    EXPECT_EQ(prompt.BtnMore->Caption(), "Learn More");
     // Focus comes from the keyboard only, so a click leaves no focus frame.
     EXPECT_EQ(W(prompt.BtnMore)->focusPolicy(), Qt::TabFocus);
     EXPECT_FALSE(prompt.BtnMore->Bitmaps().Disabled.Empty());
@@ -366,7 +366,7 @@ TEST_F(DownloadPrompt, AMissingSkinLeavesTheAddressesUnsetAndTheCaptionsEmpty) {
     ASSERT_EQ(errors_.size(), 1);
     EXPECT_TRUE(errors_[0].contains("Download.png"));
     EXPECT_TRUE(prompt.DownloadUrl().empty());
-    EXPECT_TRUE(QString::fromStdString(prompt.BtnDownLoad->Caption()).isEmpty());
+    EXPECT_TRUE(prompt.BtnDownLoad->Caption().empty());
     QTest::mouseClick(W(prompt.BtnDownLoad), Qt::LeftButton);
     EXPECT_TRUE(urls_.opened.isEmpty());
 }
@@ -379,7 +379,7 @@ TEST_F(DownloadPrompt, AMissingButtonPictureSkipsTheRestOfTheCreation) {
     EXPECT_TRUE(errors_[0].contains("Commonbutton_on.bmp"));
     EXPECT_FALSE(prompt.btnMin->Bitmaps().Hot.Empty());
     EXPECT_TRUE(prompt.BtnDownLoad->Bitmaps().Hot.Empty());
-    EXPECT_TRUE(QString::fromStdString(prompt.BtnMore->Caption()).isEmpty());
+    EXPECT_TRUE(prompt.BtnMore->Caption().empty());
     EXPECT_EQ(prompt.DownloadUrl(), "https://dl.example/113");
 }
 

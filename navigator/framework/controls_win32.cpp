@@ -77,7 +77,8 @@ void TControl::SetVisible(bool visible) {
 
 void TControl::SetCursor(TCursor cursor) { cursor_ = cursor; }
 void TControl::SetAccessibleName(const std::string& name) { accessibleName_ = name; }
-// Screen readers get the caption on Windows; the description is not kept.
+// Windowless controls have nothing to hand a screen reader; the name is kept
+// for the framework's own use.
 void TControl::SetAccessibleDescription(const std::string&) {}
 
 TLabel::TLabel(TForm* owner) : TControl(owner) {
