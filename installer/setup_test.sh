@@ -8,9 +8,12 @@
 # stay), an install into a folder whose name holds a space and a non-ASCII
 # letter, and a first install that fails.
 #
-#   setup_test.sh SETUP.exe VERSION PROGRAM_FOLDER PICTURES PREFIX WORK
+#   setup_test.sh SETUP.exe VERSION PROGRAM_FOLDER PICTURES PREFIX WORK SCREEN_DRIVER SCREEN_PROGRAMS
+#
+# SCREEN_DRIVER is the on-screen test program of the native tree
+# (tests/windows/screen/), SCREEN_PROGRAMS the Windows programs it needs.
 set -euo pipefail
-setup=$1 version=$2 folder=$3 pictures=$4 prefix=$5 work=$6
+setup=$1 version=$2 folder=$3 pictures=$4 prefix=$5 work=$6 screen_driver=$7 screen_programs=$8
 root=$(cd "$(dirname "$0")/.." && pwd)
 fail() { echo "setup_test: $*" >&2; exit 1; }
 step() { echo "--- ${SECONDS}s: $*"; }
@@ -157,23 +160,25 @@ fi
 
 # --- the installed programs -----------------------------------------------
 step "the installed navigator.exe shows its window"
+# The launcher's own on-screen test, on the installed folder: it brings its
+# display and server to this prefix, so this test's server steps aside and
+# comes back after.
+[ -x "$screen_driver" ] || fail "$screen_driver is not built (the native tree's on-screen tests)"
+"$root/tools/wine-run" "$prefix" --stop
+WINE_SCREEN_PREFIX=$prefix WINE_SCREEN_PROGRAMS=$screen_programs WINE_SCREEN_ARTIFACTS=$work/screen \
+  NAVIGATOR_PROGRAM_FOLDER=$install_dir QT_QPA_PLATFORM=offscreen \
+  "$screen_driver" --gtest_filter='InstalledNavigatorOnScreen.*' >"$work/screen.log" 2>&1 ||
+  fail "the installed navigator.exe failed its on-screen test: $(cat "$work/screen.log")"
+grep -q '^\[  PASSED  \] 1 test' "$work/screen.log" || fail "the on-screen test did not run: $(cat "$work/screen.log")"
+"$root/tools/wine-run" "$prefix" --setup >/dev/null
+
+step "a setup and the uninstaller while navigator.exe runs stop, say why and change nothing"
 # Without a window manager a window Wine manages takes 2 s to close.
 wine reg add 'HKCU\Software\Wine\AppDefaults\navigator.exe\X11 Driver' /v Managed /d N /f >/dev/null
 wine "$default_dir\\navigator.exe" >"$work/navigator.log" 2>&1 &
 navigator=$!
-window=$(DISPLAY=$QUELLORY_WINE_DISPLAY timeout 30 xdotool search --sync --onlyvisible --class navigator.exe | head -n 1) ||
-  fail "no window of navigator.exe appeared"
-DISPLAY=$QUELLORY_WINE_DISPLAY import -window "$window" "$work/navigator.png" || fail "no screenshot of navigator.exe's window"
-# The window is the skin: its size, and its pixels where no control lies.
-skin="$install_dir/NaviSkin/Main.png"
-[ "$(identify -format %wx%h "$work/navigator.png")" = "$(identify -format %wx%h "$skin")" ] ||
-  fail "navigator.exe's window is not the size of its skin"
-for point in 300,60 180,300 20,20 450,530 880,270; do
-  shown=$(convert "$work/navigator.png" -format "%[pixel:p{$point}]" info:)
-  drawn=$(convert "$skin" -format "%[pixel:p{$point}]" info:)
-  [ "$shown" = "$drawn" ] || fail "navigator.exe's window shows $shown at $point, its skin $drawn"
-done
-step "a setup and the uninstaller while navigator.exe runs stop, say why and change nothing"
+DISPLAY=$QUELLORY_WINE_DISPLAY timeout 30 xdotool search --sync --onlyvisible --class navigator.exe >/dev/null ||
+  fail "navigator.exe did not start"
 status=0
 wine "$setup" /S 2>"$work/busy.err" || status=$?
 [ "$status" -eq 2 ] || fail "the setup over a running navigator.exe ended with $status, not 2"

@@ -208,6 +208,41 @@ protected:
 
     std::string ProductLog() const { return ReadFileText(scratch_ / "Product" / "product.log"); }
 
+    // The launcher of that folder shows its main window: the skin, cut to
+    // the shape the Linux launcher builds, inside the screen; its close
+    // button ends it with exit code 0.
+    void ExpectMainWindowAndClose(const fs::path& folder, const std::string& shotName) {
+        const ScreenWindow window = StartLauncher(folder);
+        const QImage screen = SettledScreenshot();
+        Keep(screen.copy(window.geometry.adjusted(-16, -16, 16, 16)), shotName);
+        EXPECT_TRUE(QRect(QPoint(0, 0), Screen().Size()).contains(window.geometry)) << "partly off screen";
+
+        const QImage skin = LoadPicture(folder / "NaviSkin" / "Main.png");
+        ASSERT_EQ(skin.size(), kMainSize);
+        const std::vector<ShapeRun> expected = LinuxShape(skin);
+        for (const ShapeRun& run : expected) {
+            for (int x = run.start; x < run.end; ++x) {
+                ASSERT_NE(skin.pixelColor(x, run.y), Screen().Root()) << "the skin holds the root's colour: pick another";
+            }
+        }
+        const std::vector<ShapeRun> shown = ShapeOnScreen(screen, window.geometry, Screen().Root());
+        EXPECT_EQ(shown.size(), expected.size());
+        const auto [seen, wanted] = std::mismatch(shown.begin(), shown.end(), expected.begin(), expected.end());
+        if (seen != shown.end() || wanted != expected.end()) {
+            ADD_FAILURE() << "first difference: on screen " << (seen != shown.end() ? ::testing::PrintToString(*seen) : "nothing")
+                          << ", Linux region " << (wanted != expected.end() ? ::testing::PrintToString(*wanted) : "nothing");
+        }
+
+        // Inside, where no control lies over it: the skin's own pixels.
+        for (QPoint inside : {QPoint(300, 60), QPoint(180, 300), QPoint(20, 20), QPoint(450, 530), QPoint(880, 270)}) {
+            EXPECT_EQ(screen.pixelColor(window.geometry.topLeft() + inside), skin.pixelColor(inside))
+                << inside.x() << "," << inside.y();
+        }
+
+        Screen().Click(window.geometry.topLeft() + QPoint(843 + 13, 6 + 8));  // the close button
+        EXPECT_EQ(launchers_.back()->WaitForExit(5s), 0);
+    }
+
     fs::path folder_;
     fs::path product_;
     std::string registry_;
@@ -217,35 +252,16 @@ protected:
 TEST_F(NavigatorOnScreen, TheMainWindowIsTheSkinCutToTheShapeTheLinuxLauncherBuilds) {
     RegisterProduct(113, product_);
     RegisterProduct(136, product_);
-    const ScreenWindow window = StartLauncher();
-    const QImage screen = SettledScreenshot();
-    Keep(screen.copy(window.geometry.adjusted(-16, -16, 16, 16)), "navigator-main");
-    EXPECT_TRUE(QRect(QPoint(0, 0), Screen().Size()).contains(window.geometry)) << "partly off screen";
+    ExpectMainWindowAndClose(folder_, "navigator-main");
+}
 
-    const QImage skin = LoadPicture(folder_ / "NaviSkin" / "Main.png");
-    ASSERT_EQ(skin.size(), kMainSize);
-    const std::vector<ShapeRun> expected = LinuxShape(skin);
-    for (const ShapeRun& run : expected) {
-        for (int x = run.start; x < run.end; ++x) {
-            ASSERT_NE(skin.pixelColor(x, run.y), Screen().Root()) << "the skin holds the root's colour: pick another";
-        }
-    }
-    const std::vector<ShapeRun> shown = ShapeOnScreen(screen, window.geometry, Screen().Root());
-    EXPECT_EQ(shown.size(), expected.size());
-    const auto [seen, wanted] = std::mismatch(shown.begin(), shown.end(), expected.begin(), expected.end());
-    if (seen != shown.end() || wanted != expected.end()) {
-        ADD_FAILURE() << "first difference: on screen " << (seen != shown.end() ? ::testing::PrintToString(*seen) : "nothing")
-                      << ", Linux region " << (wanted != expected.end() ? ::testing::PrintToString(*wanted) : "nothing");
-    }
+// The launcher as the setup program installed it, started from the
+// installed folder itself, which NAVIGATOR_PROGRAM_FOLDER then names
+// (installer/setup_test.sh runs this test in the setup's prefix).
+class InstalledNavigatorOnScreen : public NavigatorOnScreen {};
 
-    // Inside, where no control lies over it: the skin's own pixels.
-    for (QPoint inside : {QPoint(300, 60), QPoint(180, 300), QPoint(20, 20), QPoint(450, 530), QPoint(880, 270)}) {
-        EXPECT_EQ(screen.pixelColor(window.geometry.topLeft() + inside), skin.pixelColor(inside))
-            << inside.x() << "," << inside.y();
-    }
-
-    Screen().Click(window.geometry.topLeft() + QPoint(843 + 13, 6 + 8));  // the close button
-    EXPECT_EQ(launchers_.back()->WaitForExit(5s), 0);
+TEST_F(InstalledNavigatorOnScreen, TheInstalledLauncherShowsTheSkinCutToShapeAndCloses) {
+    ExpectMainWindowAndClose(Folders().programFolder, "installed-navigator-main");
 }
 
 TEST_F(NavigatorOnScreen, ProductsWithAnExistingExePathCarryTheMarkAndNoOthers) {
