@@ -96,4 +96,8 @@ std::string DecodeTextBytes(std::string_view bytes) {
     return std::string(bytes);
 }
 
+std::filesystem::path PathFromUtf8(std::string_view text) {
+    return std::filesystem::path(std::u8string_view(reinterpret_cast<const char8_t*>(text.data()), text.size()));
+}
+
 }  // namespace quellory

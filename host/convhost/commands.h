@@ -2,6 +2,9 @@
 // UsageError / ConversionError.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "options.h"
 
 namespace quellory::convhost {
@@ -9,6 +12,10 @@ namespace quellory::convhost {
 class PluginCatalog;
 struct NegotiationRequest;
 struct PictureOptions;
+
+// The whole program: the arguments after the program's name, as UTF-8;
+// returns the exit code.
+int ConvhostMain(const std::vector<std::string>& args);
 
 int RunList(const Options& options);
 int RunConvert(const Options& options);

@@ -4,6 +4,7 @@
 #include <getopt.h>
 
 #include "errors.h"
+#include "utf16.h"
 
 #ifndef QUELLORY_VERSION
 #define QUELLORY_VERSION "unknown"
@@ -149,7 +150,7 @@ Options Parse(const std::vector<std::string>& args) {
             case kAudioTrack: options.audioTrack = ParsePositive(name, value); break;
             case kVideoTrack: options.videoTrack = ParsePositive(name, value); break;
             case kDeinterlace: options.deinterlace = ParseDeinterlace(value); break;
-            case kPlugins: options.pluginDir = value; break;
+            case kPlugins: options.pluginDir = PathFromUtf8(value); break;
             case kNoAudio: options.noAudio = true; break;
             case kNoVideo: options.noVideo = true; break;
             case kRawChroma: options.rawChroma = true; break;
@@ -188,7 +189,7 @@ Options Parse(const std::vector<std::string>& args) {
     if (list || demoDir) {
         if (!positional.empty()) throw UsageError("unexpected argument '" + positional.front() + "'");
         options.mode = list ? Options::Mode::List : Options::Mode::Demo;
-        if (demoDir) options.output = *demoDir;
+        if (demoDir) options.output = PathFromUtf8(*demoDir);
         return options;
     }
     if (positional.size() != 2)
@@ -198,8 +199,8 @@ Options Parse(const std::vector<std::string>& args) {
         throw UsageError("--no-audio and --no-video together leave nothing to convert");
     if (options.noAudio && options.audioTrack) throw UsageError("--audio-track and --no-audio cannot be combined");
     if (options.noVideo && options.videoTrack) throw UsageError("--video-track and --no-video cannot be combined");
-    options.input = positional[0];
-    options.output = positional[1];
+    options.input = PathFromUtf8(positional[0]);
+    options.output = PathFromUtf8(positional[1]);
     return options;
 }
 
