@@ -1,5 +1,5 @@
 # Fails unless the PE file LIBRARY exports exactly EXPORTS (a list of
-# name=ordinal) and imports from exactly the DLLs IMPORTS, as objdump -p
+# name=ordinal; empty for a program) and imports from exactly the DLLs IMPORTS, as objdump -p
 # reads its tables.
 execute_process(COMMAND ${OBJDUMP} -p ${LIBRARY} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT rc EQUAL 0)

@@ -215,7 +215,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
 }
 
 std::string HelpText() {
-    return R"(Usage: convhost [options] INPUT OUTPUT
+    return std::string(R"(Usage: convhost [options] INPUT OUTPUT
        convhost --list [--plugins DIR]
        convhost --demo OUTDIR
 
@@ -248,11 +248,7 @@ Options:
   -V, --version           the version of convhost and its FFmpeg libraries
   -h, --help              this text
 
-Plugins are looked for in --plugins DIR, then in each folder of
-QUELLORY_PLUGIN_PATH (separated by ':'), then beside the program in its
-build tree, then in the installed plugin folder. Their log lines go to
-TRACEKIT_LOG, by default $XDG_STATE_HOME/quellory/tracekit.log.
-
+)") + PlatformHelpText().plugins + R"(
 Examples:
   convhost holiday.mp4 holiday.avi               AVI for a portable player
   convhost --fit 320x240 phone.mp4 phone.avi     fitted to a 320x240 screen
@@ -263,8 +259,7 @@ Examples:
   convhost --demo out/                           three demo files, no input
 
 Exit status: 0 on success, 1 when the conversion failed, 2 on a usage error,
-130 after Ctrl-C, 143 after SIGTERM.
-)";
+)" + PlatformHelpText().interruptions;
 }
 
 std::string VersionText() {
