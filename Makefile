@@ -39,15 +39,13 @@ build-win32: bootstrap
 	  -DQUELLORY_FFMPEG_JOBS=$(JOBS) $(TESTING)
 	cmake --build build-win32 -j $(JOBS)
 
-# The four DLLs and a README for a Windows user, in dist/windows/.
+# The Windows program folder the tree stages, in dist/windows/, with the
+# installer beside it once the tree makes one.
 windows: build-win32
 	rm -rf dist/windows
-	mkdir -p dist/windows
-	i686-w64-mingw32-strip --strip-debug -o dist/windows/tracekit.dll build-win32/bin/tracekit.dll
-	for p in passthru a52enc rgbmovie; do \
-	  i686-w64-mingw32-strip --strip-debug -o dist/windows/$$p.dll build-win32/plugins/$$p.dll || exit 1; \
-	done
-	sed 's/$$/\r/' docs/windows-README.txt > dist/windows/README.txt
+	mkdir -p dist
+	cp -r build-win32/program-folder dist/windows
+	if [ -f build-win32/QuellorySetup.exe ]; then cp build-win32/QuellorySetup.exe dist/windows/; fi
 
 # The native, 32-bit, sanitizer and Windows trees, each tested by CTest.
 test: build build-i386 build-asan windows

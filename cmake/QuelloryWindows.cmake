@@ -67,3 +67,75 @@ function(quellory_add_wine_test name)
   add_test(NAME ${name} COMMAND ${ARG_COMMAND})
   set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 300)
 endfunction()
+
+# The program folder a Windows user gets: staged in the tree by the target
+# program_folder, copied to dist/windows/ by `make windows` and packaged by
+# the installer. Each deliverable registers its own files.
+set(QUELLORY_PROGRAM_FOLDER ${CMAKE_BINARY_DIR}/program-folder)
+add_custom_target(program_folder ALL)
+
+# quellory_program_folder(TARGETS <target>... [DESTINATION <sub>])
+#   the targets' files, without their debug information;
+# quellory_program_folder(FILES <file>... [DESTINATION <sub>])
+#   files as they are;
+# quellory_program_folder(TEXT <file> [RENAME <name>] [DESTINATION <sub>])
+#   a text for Windows users, with CR LF line ends and @PROJECT_VERSION@ filled in.
+function(quellory_program_folder)
+  cmake_parse_arguments(ARG "" "DESTINATION;TEXT;RENAME" "TARGETS;FILES" ${ARGN})
+  set(dir ${QUELLORY_PROGRAM_FOLDER})
+  if(ARG_DESTINATION)
+    string(APPEND dir /${ARG_DESTINATION})
+  endif()
+  set(outputs)
+  foreach(target IN LISTS ARG_TARGETS)
+    # An output may not name its target's file by generator expression.
+    get_target_property(type ${target} TYPE)
+    get_target_property(base ${target} OUTPUT_NAME)
+    if(NOT base)
+      set(base ${target})
+    endif()
+    if(type STREQUAL "EXECUTABLE")
+      set(out ${dir}/${base}${CMAKE_EXECUTABLE_SUFFIX})
+    else()
+      set(out ${dir}/${base}${CMAKE_SHARED_LIBRARY_SUFFIX})
+    endif()
+    add_custom_command(OUTPUT ${out}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
+      COMMAND ${CMAKE_STRIP} --strip-debug -o ${out} $<TARGET_FILE:${target}>
+      DEPENDS ${target}
+      VERBATIM)
+    list(APPEND outputs ${out})
+  endforeach()
+  if(ARG_TEXT)
+    cmake_path(GET ARG_TEXT FILENAME name)
+    if(ARG_RENAME)
+      set(name ${ARG_RENAME})
+    endif()
+    # Made at configure time beside the tree's other generated files, then
+    # staged like any other file.
+    string(MD5 key "${dir}/${name}")
+    set(crlf ${CMAKE_BINARY_DIR}/program-folder-text/${key}/${name})
+    configure_file(${ARG_TEXT} ${crlf} @ONLY NEWLINE_STYLE CRLF)
+    list(APPEND ARG_FILES ${crlf})
+  endif()
+  foreach(file IN LISTS ARG_FILES)
+    cmake_path(GET file FILENAME name)
+    set(out ${dir}/${name})
+    add_custom_command(OUTPUT ${out}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
+      COMMAND ${CMAKE_COMMAND} -E copy ${file} ${out}
+      DEPENDS ${file}
+      VERBATIM)
+    list(APPEND outputs ${out})
+  endforeach()
+  get_property(count GLOBAL PROPERTY QUELLORY_PROGRAM_FOLDER_PARTS)
+  if(NOT count)
+    set(count 0)
+  endif()
+  math(EXPR count "${count} + 1")
+  set_property(GLOBAL PROPERTY QUELLORY_PROGRAM_FOLDER_PARTS ${count})
+  add_custom_target(program_folder_part${count} DEPENDS ${outputs})
+  add_dependencies(program_folder program_folder_part${count})
+endfunction()
+
+quellory_program_folder(TEXT ${PROJECT_SOURCE_DIR}/docs/windows-README.txt RENAME README.txt)

@@ -62,12 +62,13 @@ int64_t PaddingUnit(const PluginEncoderStream* encoder, const EncoderDescriptor&
 class ConversionSink : public FrameSink {
 public:
     ConversionSink(const ConversionPlan& plan, PluginOutputFile& file, PluginEncoderStream* encoder,
-                   const PictureOptions& picture, ProgressLine& progress)
+                   const PictureOptions& picture, bool progressive, ProgressLine& progress)
         : plan_(plan), file_(file), encoder_(encoder), progress_(progress) {
         const MediaParams& p = plan.params;
         if (plan.video) {
             PicturePlan pictures{{p.video.width, p.video.height}, plan.picture,    p.video.frameRate,
-                                 plan.rotation,                   picture.deinterlace, picture.chroma};
+                                 plan.rotation,                   picture.deinterlace, picture.chroma,
+                                 progressive};
             video_.emplace(pictures, [this](std::span<const uint8_t> frame) { file_.WriteVideo(frame); });
         }
         if (plan.audio)
@@ -138,7 +139,7 @@ ConversionResult ConvertFrames(const ConversionPlan& plan, FrameSource& source, 
     KeepingPartialOutput(file, closeEncoder, [&] {
         if (plan.audio && !plan.audio->direct)
             encoder = std::make_unique<PluginEncoderStream>(plan.pluginName, *plan.audio->encoder, plan.params);
-        ConversionSink sink(plan, file, encoder.get(), picture, progress);
+        ConversionSink sink(plan, file, encoder.get(), picture, source.Info().progressive, progress);
         std::string damage = source.Run(sink, plan.audio.has_value(), plan.video.has_value());
         // A damaged source still gets a file whose streams end together.
         result = sink.Finish();

@@ -81,6 +81,7 @@ MediaInput::MediaInput(const std::filesystem::path& path, const StreamChoice& ch
         // of stills a few seconds apart keeps its own rate.
         bool plausible = rate.num > 0 && rate.den > 0 && av_q2d(rate) * kLongestPictureSeconds > 1;
         info_.frameRate = plausible ? av_q2d(rate) : 25.0;
+        info_.progressive = s->codecpar->field_order == AV_FIELD_PROGRESSIVE;
     }
     if (audio_.index >= 0) {
         const AVChannelLayout& layout = audio_.decoder->ch_layout;

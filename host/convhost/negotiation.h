@@ -22,6 +22,7 @@ struct SourceInfo {
     double sampleAspect = 1;  // pixel width / pixel height
     int rotation = 0;         // clockwise degrees the picture turns to stand upright
     double frameRate = 0;     // frames per second
+    bool progressive = false; // the stream says its pictures are whole frames, not fields
     int sampleRate = 0;
     int channels = 0;
     uint64_t channelMask = 0;  // the speakers of the channels; 0 when unknown

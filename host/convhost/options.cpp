@@ -174,7 +174,9 @@ Options Parse(const std::vector<std::string>& args) {
             }
         }
     }
-    std::vector<std::string> positional(storage.begin() + std::min(optind, argc), storage.end());
+    // getopt_long moves the operands behind the options in argv, not in
+    // storage: they are taken from where it put them.
+    std::vector<std::string> positional(argv.begin() + std::min(optind, argc), argv.begin() + argc);
 
     if (help) {
         options.mode = Options::Mode::Help;

@@ -49,6 +49,34 @@ TEST(ParseCommandLine, ModesDefaultsAndConventions) {
     EXPECT_EQ(Parsed({"--", "-in.mp4", "b.ac3"}).input, "-in.mp4");
 }
 
+TEST(ParseCommandLine, TakesTheFilesWhereverTheOptionsStand) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* input;
+        const char* output;
+    };
+    const Case cases[] = {
+        {{"--size", "320x240", "in.mp4", "out.avi"}, "in.mp4", "out.avi"},
+        {{"in.mp4", "--size", "320x240", "out.avi"}, "in.mp4", "out.avi"},
+        {{"in.mp4", "out.avi", "--size", "320x240"}, "in.mp4", "out.avi"},
+        {{"in.mp4", "out.avi", "--size=320x240"}, "in.mp4", "out.avi"},
+        {{"in.mp4", "out.avi", "-f", "COPY"}, "in.mp4", "out.avi"},
+        {{"in.mp4", "-fCOPY", "out.avi", "-qy"}, "in.mp4", "out.avi"},
+        {{"old.avi", "new.avi", "-y"}, "old.avi", "new.avi"},
+        {{"-y", "old.avi", "--bitrate", "96000", "new.avi", "--verbose"}, "old.avi", "new.avi"},
+        {{"in.mp4", "--", "-out.avi"}, "in.mp4", "-out.avi"},
+        {{"--size", "320x240", "--", "-in.mp4", "-out.avi"}, "-in.mp4", "-out.avi"},
+    };
+    for (const Case& c : cases) {
+        ParsedCommandLine parsed = ParseCommandLine(c.args);
+        ASSERT_TRUE(parsed.options) << parsed.usageError << " for " << testing::PrintToString(c.args);
+        EXPECT_EQ(parsed.options->input, c.input) << testing::PrintToString(c.args);
+        EXPECT_EQ(parsed.options->output, c.output) << testing::PrintToString(c.args);
+    }
+    EXPECT_EQ(Parsed({"in.mp4", "out.avi", "-f", "COPY"}).format, "COPY");
+    EXPECT_TRUE(Parsed({"old.avi", "new.avi", "-y"}).overwrite);
+}
+
 TEST(ParseCommandLine, LeavesGetoptAsItWas) {
     optind = 5;
     opterr = 1;
@@ -68,6 +96,8 @@ TEST(ParseCommandLine, UsageErrorsNameTheProblem) {
         {{}, "an input and an output file are needed"},
         {{"a.mp4"}, "an input and an output file are needed"},
         {{"a", "b", "c"}, "unexpected argument 'c'"},
+        {{"-q", "a", "b", "-y", "c"}, "unexpected argument 'c'"},
+        {{"a", "--size", "2x2", "--", "--fit", "b"}, "unexpected argument 'b'"},
         {{"--frobnicate", "a", "b"}, "unknown or ambiguous option '--frobnicate'"},
         {{"--no-", "a", "b"}, "unknown or ambiguous option '--no-'"},
         {{"-x", "a", "b"}, "unknown option '-x'"},

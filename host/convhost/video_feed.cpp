@@ -3,6 +3,10 @@
 #include <cmath>
 #include <cstring>
 
+extern "C" {
+#include <libavutil/pixdesc.h>
+}
+
 #include "errors.h"
 #include "picture_geometry.h"
 
@@ -97,7 +101,14 @@ void PictureConverter::Pack(const AVFrame& yuv) {
     }
 }
 
-std::string VideoFilters(const PicturePlan& plan, double startSeconds) {
+bool CanDeinterlace(int width, int height, int format) {
+    const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(AVPixelFormat(format));
+    if (!desc) return false;
+    return AV_CEIL_RSHIFT(width, desc->log2_chroma_w) >= 3 && AV_CEIL_RSHIFT(height, desc->log2_chroma_h) >= 4 &&
+           width >= 3 && height >= 4;
+}
+
+std::string VideoFilters(const PicturePlan& plan, int width, int height, int format, double startSeconds) {
     std::string chain;
     auto add = [&chain](const std::string& filter) {
         if (filter.empty()) return;
@@ -105,7 +116,8 @@ std::string VideoFilters(const PicturePlan& plan, double startSeconds) {
         chain += filter;
     };
     // Fields are woven back into frames before any picture is dropped.
-    if (plan.deinterlace != Deinterlace::Off)
+    bool wanted = plan.deinterlace == Deinterlace::On || (plan.deinterlace == Deinterlace::Auto && !plan.progressive);
+    if (wanted && CanDeinterlace(width, height, format))
         add(std::string("bwdif=mode=send_frame:parity=auto:deint=") +
             (plan.deinterlace == Deinterlace::On ? "all" : "interlaced"));
     // Dropping first spares the later filters the pictures that go.
@@ -141,7 +153,8 @@ void VideoFeed::Build(const Source& source) {
     // A new chain (after a change of size or format) goes on where the
     // frames written so far end.
     graph_ = std::make_unique<FilterGraph>(AVMEDIA_TYPE_VIDEO, args,
-                                           VideoFilters(plan_, double(written_ + holding_) / plan_.frameRate));
+                                           VideoFilters(plan_, source.width, source.height, source.format,
+                                                        double(written_ + holding_) / plan_.frameRate));
     source_ = source;
 }
 

@@ -58,11 +58,18 @@ struct PicturePlan {
     int rotation = 0;         // clockwise degrees to stand upright
     Deinterlace deinterlace = Deinterlace::Auto;
     ChromaMode chroma = ChromaMode::SwapForRgb565;
+    bool progressive = false;  // the input says its pictures are whole frames
 };
 
-// The filter chain of a plan, after the buffer source; `startSeconds` is
-// where its first frame goes.
-std::string VideoFilters(const PicturePlan& plan, double startSeconds);
+// Whether the deinterlacer can take pictures of this size and pixel format:
+// it needs every plane at least 3 columns wide and 4 lines high.
+bool CanDeinterlace(int width, int height, int format);
+
+// The filter chain of a plan for pictures of the given size and pixel
+// format, after the buffer source; `startSeconds` is where its first frame
+// goes. The deinterlacer is left out where it is off, where the input is
+// progressive and --deinterlace is auto, and where it cannot run.
+std::string VideoFilters(const PicturePlan& plan, int width, int height, int format, double startSeconds);
 
 class VideoFeed {
 public:

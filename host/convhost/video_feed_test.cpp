@@ -75,6 +75,53 @@ TEST(VideoFeed, ASizeChangeMidStreamKeepsTheTimeLine) {
     EXPECT_EQ(written, (std::vector<int>{0, 0, 1, 1}));
 }
 
+TEST(VideoFeed, TinyPicturesPassWithoutTheDeinterlacer) {
+    // Chroma planes under 3 columns or 4 lines are more than the
+    // deinterlacer takes; the pictures still go through, even when asked.
+    for (FrameSize size : {FrameSize{2, 2}, FrameSize{7, 5}, FrameSize{8, 6}, FrameSize{9, 7}})
+        for (Deinterlace mode : {Deinterlace::Auto, Deinterlace::On}) {
+            SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+            PicturePlan plan = Plan(size.width, size.height, ChromaMode::SwapForRgb565);
+            plan.deinterlace = mode;
+            int64_t frames = 0;
+            VideoFeed feed(plan, [&](std::span<const uint8_t>) { ++frames; });
+            feed.Push(*Picture(AV_PIX_FMT_YUV420P, size.width, size.height), 0, 1 / 15.0);
+            feed.Finish(2);
+            EXPECT_EQ(frames, 2);
+        }
+}
+
+TEST(VideoFilters, DeinterlaceOnlyWhereItCanAndShould) {
+    struct Case {
+        Deinterlace mode;
+        bool progressive;
+        int width, height, format;
+        const char* deint;  // the deinterlacer's deint= setting, or nullptr for none
+    };
+    const Case cases[] = {
+        {Deinterlace::Auto, false, 16, 16, AV_PIX_FMT_YUV420P, "interlaced"},
+        {Deinterlace::Auto, true, 16, 16, AV_PIX_FMT_YUV420P, nullptr},
+        {Deinterlace::On, true, 16, 16, AV_PIX_FMT_YUV420P, "all"},
+        {Deinterlace::Off, false, 16, 16, AV_PIX_FMT_YUV420P, nullptr},
+        {Deinterlace::On, false, 9, 7, AV_PIX_FMT_YUV420P, "all"},     // chroma 5x4
+        {Deinterlace::On, false, 8, 6, AV_PIX_FMT_YUV420P, nullptr},   // chroma 4x3
+        {Deinterlace::On, false, 2, 6, AV_PIX_FMT_YUV444P, nullptr},   // 2 columns
+        {Deinterlace::On, false, 4, 4, AV_PIX_FMT_YUV444P, "all"},
+        {Deinterlace::On, false, 5, 8, AV_PIX_FMT_YUV411P, nullptr},   // chroma 2x8
+    };
+    for (const Case& c : cases) {
+        PicturePlan plan = Plan(16, 16, ChromaMode::Raw);
+        plan.deinterlace = c.mode;
+        plan.progressive = c.progressive;
+        std::string chain = VideoFilters(plan, c.width, c.height, c.format, 0);
+        SCOPED_TRACE(chain);
+        if (c.deint)
+            EXPECT_NE(chain.find(std::string("bwdif=mode=send_frame:parity=auto:deint=") + c.deint), std::string::npos);
+        else
+            EXPECT_EQ(chain.find("bwdif"), std::string::npos);
+    }
+}
+
 TEST(PictureConverter, PacksOddSizesWithoutPadding) {
     FramePtr source = Picture(AV_PIX_FMT_YUV420P, 5, 3);
     for (int plane = 0; plane < 3; ++plane)

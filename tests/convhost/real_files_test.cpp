@@ -308,6 +308,24 @@ TEST_F(ConvhostRealFiles, InterlacedPicturesLoseTheirCombs) {
     EXPECT_LT(automatic * 5, woven) << automatic << " combs against " << woven << " without deinterlacing";
 }
 
+TEST_F(ConvhostRealFiles, TinyPicturesConvert) {
+    REQUIRE_PLUGIN("rgbmovie");
+    // Chroma planes too small for the deinterlacer, and 9x7 just large
+    // enough; with and without --deinterlace on.
+    for (const char* size : {"2x2", "7x5", "8x6", "9x7"}) {
+        SCOPED_TRACE(size);
+        std::string input = std::string("tiny-") + size + ".mkv";
+        Make(input, With(AudioVideo(1, size), {"-pix_fmt", "yuv420p", "-c:v", "ffv1", "-c:a", "flac"}));
+        for (const char* mode : {"auto", "on"}) {
+            std::string out = Path(std::string("tiny-") + size + "-" + mode + ".avi");
+            ProgramResult r = Convert({"--deinterlace", mode, Path(input), out});
+            ASSERT_EQ(r.exitCode, 0) << r.errors;
+            EXPECT_EQ(Probe(out, "v:0")["nb_frames"], "15");
+            EXPECT_NEAR(DecodedAudioSeconds(out), 1.0, 0.1);
+        }
+    }
+}
+
 TEST_F(ConvhostRealFiles, SoundStaysInStepAcrossSmallDropOuts) {
     REQUIRE_PLUGIN("rgbmovie");
     // A white flash and a 1 kHz beep at the start of every second, the beep
