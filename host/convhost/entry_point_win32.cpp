@@ -15,18 +15,6 @@
 
 namespace {
 
-// How many of the first `size` bytes end on a whole UTF-8 character: a
-// sequence cut at the end waits for the rest of its bytes.
-std::size_t WholeCharacters(const char* bytes, std::size_t size) {
-    for (std::size_t back = 1; back <= 3 && back <= size; ++back) {
-        auto byte = static_cast<unsigned char>(bytes[size - back]);
-        if ((byte & 0xC0) == 0x80) continue;  // a continuation byte: look further back
-        std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
-        return length > back ? size - back : size;
-    }
-    return size;
-}
-
 class ConsoleBuffer : public std::streambuf {
 public:
     explicit ConsoleBuffer(HANDLE console) : console_(console) { setp(buffer_, buffer_ + sizeof buffer_); }
@@ -45,7 +33,7 @@ protected:
 private:
     int Flush() {
         std::size_t size = std::size_t(pptr() - pbase());
-        std::size_t whole = WholeCharacters(pbase(), size);
+        std::size_t whole = quellory::WholeUtf8Prefix({pbase(), size});
         std::u16string text = quellory::Utf8ToUtf16({pbase(), whole});
         DWORD written = 0;
         bool ok = text.empty() ||

@@ -220,6 +220,30 @@ TEST_F(ConvhostUnderWine, ConvertsEachKindOfFileAsTheLinuxHostDoes) {
     }
 }
 
+TEST_F(ConvhostUnderWine, WritesTheDemoFilesAsTheLinuxHostDoes) {
+    ProgramResult w = Windows({"--demo", "demo-windows"});
+    ASSERT_EQ(w.exitCode, 0) << w.errors;
+    ProgramResult l = Linux({"--demo", "demo-linux"});
+    ASSERT_EQ(l.exitCode, 0) << l.errors;
+    EXPECT_EQ(w.output, l.output);
+    for (const char* file : {"demo.avi", "demo.ac3", "demo.vob"}) {
+        SCOPED_TRACE(file);
+        ExpectReadersAccept("demo-windows/" + std::string(file));
+        EXPECT_TRUE(ReadFileBytes(fs::path("demo-windows") / file) == ReadFileBytes(fs::path("demo-linux") / file));
+    }
+}
+
+TEST_F(ConvhostUnderWine, ReadsTheAviItWrote) {
+    // Uncompressed RGB565 pictures and IMA ADPCM sound, back to AC-3.
+    const Input& mp4 = kInputs[0];
+    Make(mp4.name, mp4.ffmpeg);
+    ASSERT_EQ(Windows({"-q", "-y", mp4.name, "again.avi"}).exitCode, 0);
+    ProgramResult w = Windows({"-q", "-y", "again.avi", "again.ac3"});
+    ASSERT_EQ(w.exitCode, 0) << w.errors;
+    EXPECT_EQ(w.errors, "");
+    ExpectReadersAccept("again.ac3");
+}
+
 TEST_F(ConvhostUnderWine, CopiesAVobByteForByte) {
     const Input& vob = kInputs[1];
     Make(vob.name, vob.ffmpeg);
@@ -270,6 +294,16 @@ TEST_F(ConvhostUnderWine, FailsAsTheLinuxHostDoes) {
         EXPECT_EQ(w.exitCode, l.exitCode);
         EXPECT_EQ(WithoutAddresses(w.errors), WithoutAddresses(l.errors));
     }
+}
+
+TEST_F(ConvhostUnderWine, NamesTheCodecOfAStreamItCannotDecode) {
+    // FFmpeg 5.1 has no AV1 decoder of its own; the Linux host decodes AV1
+    // through libdav1d, which the Windows build does not carry.
+    Make("av1.mkv", {"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=10:duration=1", "-c:v", "libaom-av1",
+                     "-cpu-used", "8", "-b:v", "200k"});
+    ProgramResult w = Windows({"-y", "av1.mkv", "av1.avi"});
+    EXPECT_EQ(w.exitCode, 1);
+    EXPECT_THAT(w.errors, HasSubstr("no decoder for the video codec 'av1' of 'av1.mkv'"));
 }
 
 TEST_F(ConvhostUnderWine, CtrlCEndsWithTheShellsCodeAndAReadableAvi) {
