@@ -29,9 +29,9 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${ffmpeg_script})
 
 # quellory_win32_ffmpeg(<target> <profile> LIBRARIES <lib>... SYSTEM <lib>...):
 # an interface library of the profile's static libraries (in link order)
-# and the system libraries they need. They are named by -L/-l, not as files, so that no
-# clean of this tree removes what other trees share; a changed build has a
-# new folder and so a new link line.
+# and the system libraries they need. They are named by -L/-l, not as
+# files, so that no clean of this tree removes what other trees share; a
+# changed build has a new folder and so a new link line.
 function(quellory_win32_ffmpeg target profile)
   cmake_parse_arguments(ARG "" "" "LIBRARIES;SYSTEM" ${ARGN})
   execute_process(COMMAND ${ffmpeg_script} --dir ${profile} ${ffmpeg_version}

@@ -93,7 +93,9 @@ PluginCatalog PluginCatalog::Discover(const std::vector<fs::path>& dirs, const f
         if (dir != required && !fs::is_directory(dir, error)) continue;
         std::vector<fs::path> files;
         for (fs::directory_iterator it(dir, error), end; !error && it != end; it.increment(error)) {
-            if (Lower(it->path().extension().string()) == host::kModuleSuffix && it->is_regular_file(error)) files.push_back(it->path());
+            // Windows spells the suffix in any case ("PASSTHRU.DLL").
+            bool module = Lower(it->path().extension().string()) == host::kModuleSuffix;
+            if (module && it->is_regular_file(error)) files.push_back(it->path());
         }
         if (error)
             throw ConversionError("cannot read the plugins folder '" + dir.string() + "': " + error.message());
