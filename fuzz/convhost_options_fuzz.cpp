@@ -20,6 +20,7 @@ std::string Describe(const quellory::convhost::ParsedCommandLine& parsed) {
     const auto& o = *parsed.options;
     return std::to_string(int(o.mode)) + '\n' + o.input.string() + '\n' + o.output.string() + '\n' +
            o.pluginDir.string() + '\n' + o.format.value_or("-") + '\n' + std::to_string(o.BitRate()) + '\n' +
+           std::to_string(o.channels.value_or(0)) + '\n' + std::to_string(o.inputs.size()) + '\n' +
            std::to_string(o.noAudio) + std::to_string(o.noVideo) + std::to_string(o.quiet) +
            std::to_string(o.overwrite);
 }

@@ -10,6 +10,7 @@
 namespace quellory::convhost {
 
 class PluginCatalog;
+struct FormatChoice;
 struct NegotiationRequest;
 struct PictureOptions;
 
@@ -19,7 +20,15 @@ int ConvhostMain(const std::vector<std::string>& args);
 
 int RunList(const Options& options);
 int RunConvert(const Options& options);
+int RunBatch(const Options& options);
 int RunDemo(const Options& options);
+
+// An option that the chosen format would ignore is a mistake the user
+// should hear of, not silence: a UsageError.
+void CheckOptionsApply(const Options& options, const FormatChoice& choice);
+
+// "12.3 MiB" or "4.2 GiB".
+std::string FormatBytes(double bytes);
 
 // The catalog of --plugins or the default folder; load failures are
 // reported on standard error by name.

@@ -3,6 +3,7 @@
 #include <iostream>
 #include <system_error>
 
+#include "child_process.h"
 #include "commands.h"
 #include "conversion.h"
 #include "errors.h"
@@ -27,8 +28,8 @@ const EncoderRef* ChosenRef(const EncoderRef* list, const std::optional<std::str
     return named ? named : &refs.front();
 }
 
-// An option that the chosen format would ignore is a mistake the user
-// should hear of, not silence.
+}  // namespace
+
 void CheckOptionsApply(const Options& o, const FormatChoice& choice) {
     const EncoderRef* video = ChosenRef(choice.format->videoEncoders, o.videoEncoder);
     const EncoderRef* audio = ChosenRef(choice.format->audioEncoders, o.audioEncoder);
@@ -48,6 +49,7 @@ void CheckOptionsApply(const Options& o, const FormatChoice& choice) {
     if (!audio || copy) {
         if (o.bitRate) refuse("--bitrate", noAudio);
         if (o.audioTrack) refuse("--audio-track", noAudio);
+        if (o.channels) refuse("--channels", noAudio);
     } else if (o.bitRate && audio->direct) {
         refuse("--bitrate", "its audio encoder '" + host::FourCCText(audio->fourcc) + "' takes no bit rate");
     }
@@ -61,6 +63,8 @@ std::string FormatBytes(double bytes) {
         std::snprintf(text, sizeof text, "%.1f MiB", bytes / double(1 << 20));
     return text;
 }
+
+namespace {
 
 void PrintSummary(std::ostream& out, const fs::path& output, const FormatChoice& choice, double mediaSeconds,
                   double elapsedSeconds) {
@@ -85,8 +89,8 @@ PluginCatalog LoadCatalog(const Options& options) {
 }
 
 NegotiationRequest RequestFrom(const Options& options) {
-    return {options.audioEncoder, options.videoEncoder, options.size,   options.fit,
-            options.BitRate(),    options.noAudio,      options.noVideo};
+    return {options.audioEncoder, options.videoEncoder, options.size,    options.fit,
+            options.BitRate(),    options.channels,     options.noAudio, options.noVideo};
 }
 
 PictureOptions PictureOptionsFrom(const Options& options) {
@@ -160,10 +164,12 @@ int RunConvert(const Options& options) {
                                   "' is not a regular file, which the file format " + FormatLabel(choice) +
                                   " needs to copy it byte for byte");
         ProgressLine progress(!options.quiet, inputBytes, ProgressUnit::Bytes);
+        if (options.progressFd >= 0) progress.ReportTo(ReportProgressTo(options.progressFd));
         CopyBytes(plan, options.output, FileBytes(options.input, progress));
         mediaSeconds = input.Info().duration;
     } else {
         ProgressLine progress(!options.quiet, input.Info().duration);
+        if (options.progressFd >= 0) progress.ReportTo(ReportProgressTo(options.progressFd));
         ConversionResult result = ConvertFrames(plan, input, options.output, PictureOptionsFrom(options), progress);
         mediaSeconds = plan.video ? double(result.videoFrames) / plan.params.video.frameRate
                                   : double(result.audioFrames) / plan.params.audio.sampleRate;

@@ -172,6 +172,7 @@ TEST_F(ConvhostProgram, BadInputAndUsageLeaveNoOutput) {
         {{"--fit", "320x240", input_.string(), Out("a.mute")}, 2,
          "--fit cannot be used with the file format 'MUTE' (fake_plugin): it takes no video"},
         {{"--deinterlace", "on", input_.string(), Out("a.mute")}, 2, "--deinterlace cannot be used"},
+        {{input_.string(), Out("a.fake"), "-ac", "2"}, 2, "--channels cannot be used with the file format 'FAKE'"},
         {{"--audio-track", "2", "-f", "MUTE", input_.string(), Out("a.fake")}, 2,
          "--audio-track 2: the input '" + input_.string() + "' has 1 audio track"},
     };

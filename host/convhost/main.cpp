@@ -37,6 +37,7 @@ int Run(const Options& options) {
         case Options::Mode::List: return RunList(options);
         case Options::Mode::Demo: return RunDemo(options);
         case Options::Mode::Convert: return RunConvert(options);
+        case Options::Mode::Batch: return RunBatch(options);
     }
     return kExitConversionError;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "errors.h"
 
@@ -21,6 +22,8 @@ using host::FourCCText;
 // adjustment slot leaves the rate as it is, so the host picks the nearest.
 constexpr int kAc3Rates[] = {48000, 44100, 32000};
 constexpr int kAc3MaxChannels = 6;
+// The most channels the host converts to.
+constexpr int kMaxChannels = 8;
 
 int NearestAc3Rate(int rate) {
     return *std::min_element(std::begin(kAc3Rates), std::end(kAc3Rates),
@@ -57,6 +60,38 @@ std::optional<StreamPlan> ChooseEncoder(const std::string& pluginName, const std
         throw ConversionError("plugin " + pluginName + ": the encoder '" + FourCCText(encoder->fourcc) +
                               "' has an encoding step but no Open, Encode or Close slot");
     return plan;
+}
+
+// The host's own rule for the AC-3 encoder, whose adjustment slot changes
+// nothing, then the encoder's adjustment slot; false when the slot refuses.
+bool AdjustAudio(const EncoderDescriptor& encoder, AudioParams& a, uint64_t channelMask) {
+    if (encoder.fourcc == kAc3Encoder) {
+        a.sampleRate = NearestAc3Rate(a.sampleRate);
+        a.channels = Ac3ChannelCount(a.channels, channelMask);
+    }
+    return !encoder.AdjustAudioParams || encoder.AdjustAudioParams(&a) != 0;
+}
+
+// The channel counts the encoder keeps when asked for them: each count the
+// contract carries, passed through the same adjustment as the conversion.
+std::vector<int> ChannelCountsTaken(const EncoderDescriptor& encoder, const AudioParams& request) {
+    std::vector<int> taken;
+    for (int count = 1; count <= kMaxChannels; ++count) {
+        AudioParams a = request;
+        a.channels = count;
+        if (AdjustAudio(encoder, a, 0) && a.channels == count) taken.push_back(count);
+    }
+    return taken;
+}
+
+// "2", "1 or 2", "1 to 6", "1, 2 or 6".
+std::string CountsText(const std::vector<int>& counts) {
+    if (counts.size() > 2 && counts.back() - counts.front() + 1 == int(counts.size()))
+        return std::to_string(counts.front()) + " to " + std::to_string(counts.back());
+    std::string text;
+    for (std::size_t i = 0; i < counts.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == counts.size() ? " or " : ", ") + std::to_string(counts[i]);
+    return text;
 }
 
 }  // namespace
@@ -179,14 +214,21 @@ ConversionPlan Negotiate(const std::string& pluginName, std::span<const EncoderD
     a.bitsPerSample = 16;
     if (audio) {
         a.fourcc = audio->encoder->fourcc;
-        if (a.fourcc == kAc3Encoder) {
-            a.sampleRate = NearestAc3Rate(a.sampleRate);
-            a.channels = Ac3ChannelCount(a.channels, source.channelMask);
-        }
-        if (audio->encoder->AdjustAudioParams && !audio->encoder->AdjustAudioParams(&a))
+        const AudioParams asked = a;
+        // Asked-for channels carry the default layout of their count, not the source's speakers.
+        if (request.channels) a.channels = *request.channels;
+        if (!AdjustAudio(*audio->encoder, a, request.channels ? 0 : source.channelMask))
             throw ConversionError("plugin " + pluginName + ": AdjustAudioParams of '" +
                                   FourCCText(audio->encoder->fourcc) + "' refused the audio parameters");
-        if (a.sampleRate <= 0 || a.channels <= 0 || a.channels > 8 || a.bitsPerSample != 16)
+        if (request.channels && a.channels != *request.channels) {
+            std::vector<int> taken = ChannelCountsTaken(*audio->encoder, asked);
+            throw UsageError("--channels " + std::to_string(*request.channels) + ": the audio encoder '" +
+                             FourCCText(audio->encoder->fourcc) + "' of the file format " + formatName +
+                             (taken.empty() ? std::string(" takes no count of channels it is asked for")
+                                            : " takes " + CountsText(taken) + " channel" +
+                                                  (taken.size() == 1 && taken[0] == 1 ? "" : "s")));
+        }
+        if (a.sampleRate <= 0 || a.channels <= 0 || a.channels > kMaxChannels || a.bitsPerSample != 16)
             throw ConversionError("plugin " + pluginName + ": the audio parameters after AdjustAudioParams (" +
                                   std::to_string(a.sampleRate) + " Hz, " + std::to_string(a.channels) +
                                   " channels, " + std::to_string(a.bitsPerSample) +

@@ -37,6 +37,7 @@ struct NegotiationRequest {
     std::optional<FrameSize> size;  // exactly this size
     std::optional<FrameSize> fit;   // inside this box
     int bitRate = Options::kDefaultBitRate;
+    std::optional<int> channels;    // the output's channel count, else the encoder's choice
     bool noAudio = false;
     bool noVideo = false;
 };

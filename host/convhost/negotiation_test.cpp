@@ -132,6 +132,9 @@ TEST(Negotiate, Ac3CarriesEverySpeakerDiscretely) {
     quad.channels = 4;
     quad.channelMask = AV_CH_LAYOUT_QUAD;
     EXPECT_EQ(Plan(kAc3, quad).params.audio.channels, 5);
+    // An asked-for count is taken as it is, in the default layout of its count.
+    for (int count : {1, 2, 4, 6})
+        EXPECT_EQ(Plan(kAc3, quad, [count](NegotiationRequest& r) { r.channels = count; }).params.audio.channels, count);
 }
 
 TEST(Negotiate, EstimatesTheOutputSize) {
@@ -209,6 +212,11 @@ TEST(Negotiate, ReportsWhatCannotWork) {
         {&kAvi, Movie(), [](NegotiationRequest& r) { r.size = FrameSize{16384, 16384}; }, true,
          "--size: a picture of 16384x16384 pixels is too large to convert"},
         {&kAvi, huge, nullptr, false, "a picture of 20000x20000 pixels is too large to convert"},
+        // The counts named are those the adjustments keep.
+        {&kAvi, Movie(), [](NegotiationRequest& r) { r.channels = 1; }, true,
+         "--channels 1: the audio encoder 'APCM' of the file format 'ZAVI' (fake) takes 2 channels"},
+        {&kAc3, Movie(), [](NegotiationRequest& r) { r.channels = 7; }, true,
+         "--channels 7: the audio encoder 'AC3 ' of the file format 'ac3 ' (fake) takes 1 to 6 channels"},
     };
     for (const Case& c : cases) {
         try {

@@ -1,6 +1,7 @@
 #include "options.h"
 
 #include <charconv>
+#include <cstring>
 #include <getopt.h>
 
 #include "errors.h"
@@ -18,6 +19,7 @@ enum LongOnly : int {
     kAudioEncoder = 256,
     kVideoEncoder,
     kBitRate,
+    kChannels,
     kSize,
     kFit,
     kPlugins,
@@ -30,6 +32,8 @@ enum LongOnly : int {
     kVideoTrack,
     kDeinterlace,
     kVerbose,
+    kTo,
+    kProgressFd,
 };
 
 const option kLongOptions[] = {
@@ -37,6 +41,7 @@ const option kLongOptions[] = {
     {"audio-encoder", required_argument, nullptr, kAudioEncoder},
     {"video-encoder", required_argument, nullptr, kVideoEncoder},
     {"bitrate", required_argument, nullptr, kBitRate},
+    {"channels", required_argument, nullptr, kChannels},
     {"size", required_argument, nullptr, kSize},
     {"fit", required_argument, nullptr, kFit},
     {"audio-track", required_argument, nullptr, kAudioTrack},
@@ -48,6 +53,10 @@ const option kLongOptions[] = {
     {"raw-chroma", no_argument, nullptr, kRawChroma},
     {"quiet", no_argument, nullptr, 'q'},
     {"verbose", no_argument, nullptr, kVerbose},
+    {"to", required_argument, nullptr, kTo},
+    {"output-dir", required_argument, nullptr, 'o'},
+    {"jobs", required_argument, nullptr, 'j'},
+    {"progress-fd", required_argument, nullptr, kProgressFd},
     {"overwrite", no_argument, nullptr, 'y'},
     {"list", no_argument, nullptr, kList},
     {"demo", required_argument, nullptr, kDemo},
@@ -56,14 +65,33 @@ const option kLongOptions[] = {
     {nullptr, 0, nullptr, 0},
 };
 // The leading ':' makes a missing value ':' rather than '?'.
-constexpr const char* kShortOptions = ":f:hqyV";
+constexpr const char* kShortOptions = ":f:hqyVo:j:";
 
-int ParsePositive(const std::string& option, std::string_view text) {
+int ParseWhole(const std::string& option, std::string_view text, int least) {
     int value = 0;
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || value <= 0)
-        throw UsageError(option + " takes a positive whole number, not '" + std::string(text) + "'");
+    if (error != std::errc() || end != text.data() + text.size() || value < least)
+        throw UsageError(option + " takes a " + (least > 0 ? "positive " : "") + "whole number, not '" +
+                         std::string(text) + "'");
     return value;
+}
+
+int ParsePositive(const std::string& option, std::string_view text) { return ParseWhole(option, text, 1); }
+
+// "avi", ".avi" or ".AVI": the extension with its dot.
+std::string ParseExtension(const std::string& text) {
+    std::string extension = text.rfind('.', 0) == 0 ? text : "." + text;
+    if (extension.size() < 2 || extension.find_first_of("/.", 1) != std::string::npos)
+        throw UsageError("--to takes a file extension such as avi, not '" + text + "'");
+    return extension;
+}
+
+// The option's full name, as a job of the batch is given it again.
+std::string LongName(int shortOption, int index) {
+    if (index >= 0) return kLongOptions[index].name;
+    for (const option* o = kLongOptions; o->name; ++o)
+        if (o->val == shortOption) return o->name;
+    return {};
 }
 
 FrameSize ParseSize(const std::string& option, const std::string& text) {
@@ -99,6 +127,46 @@ std::string Written(const char* arg, int shortOption) {
     return shortOption > 0 && shortOption < 256 ? std::string("-") + char(shortOption) : text;
 }
 
+// Whether the word is an option whose value is the next word: "--size"
+// (or an abbreviation of it), "-f", "-qf".
+bool TakesNextWord(const std::string& arg) {
+    if (arg.rfind("--", 0) == 0) {
+        if (arg.size() == 2 || arg.find('=') != std::string::npos) return false;
+        const std::string name = arg.substr(2);
+        int matches = 0, withValue = 0;
+        for (const option* o = kLongOptions; o->name; ++o) {
+            if (name == o->name) return o->has_arg == required_argument;
+            if (std::string_view(o->name).substr(0, name.size()) == name) {
+                ++matches;
+                withValue += o->has_arg == required_argument;
+            }
+        }
+        return matches > 0 && withValue == matches;
+    }
+    if (arg.size() < 2 || arg[0] != '-') return false;
+    for (std::size_t i = 1; i < arg.size(); ++i) {
+        const char* spec = std::strchr(kShortOptions + 1, arg[i]);
+        if (spec && spec[1] == ':') return i + 1 == arg.size();
+    }
+    return false;
+}
+
+// ffmpeg's "-ac N" stands for "--channels N". getopt_long would read the word
+// as -a -c, so it is replaced first wherever it is an option of its own: not
+// the value of the option before it, and not after "--".
+std::vector<std::string> WithChannelsAlias(const std::vector<std::string>& args) {
+    std::vector<std::string> out;
+    out.reserve(args.size());
+    bool value = false, operands = false;
+    for (const std::string& arg : args) {
+        bool option = !value && !operands;
+        if (option && arg == "--") operands = true;
+        out.push_back(option && arg == "-ac" ? "--channels" : arg);
+        value = option && !operands && TakesNextWord(out.back());
+    }
+    return out;
+}
+
 // getopt_long keeps its place in globals; these are put back on return.
 class GetoptGlobals {
 public:
@@ -122,7 +190,7 @@ Options Parse(const std::vector<std::string>& args) {
     std::vector<std::string> storage;
     storage.reserve(args.size() + 1);
     storage.push_back("convhost");
-    storage.insert(storage.end(), args.begin(), args.end());
+    for (std::string& arg : WithChannelsAlias(args)) storage.push_back(std::move(arg));
     std::vector<char*> argv;
     for (std::string& arg : storage) argv.push_back(arg.data());
     argv.push_back(nullptr);
@@ -132,6 +200,7 @@ Options Parse(const std::vector<std::string>& args) {
     Options options;
     bool list = false, help = false, version = false;
     std::optional<std::string> demoDir;
+    bool batchOnly = false;  // -o or -j given
     for (;;) {
         int index = -1;
         int c = getopt_long(argc, argv.data(), kShortOptions, kLongOptions, &index);
@@ -140,11 +209,18 @@ Options Parse(const std::vector<std::string>& args) {
         const char* arg = optind > 0 && optind <= argc ? argv[std::size_t(optind - 1)] : nullptr;
         std::string name = index >= 0 ? std::string("--") + kLongOptions[index].name : Written(arg, c);
         std::string value = optarg ? optarg : "";
+        // Every option but those of the batch itself applies to each of its files.
+        if (c != kTo && c != 'o' && c != 'j' && c != kProgressFd && c != ':' && c != '?') {
+            std::string word = "--" + LongName(c, index);
+            if (optarg) word += "=" + value;
+            options.perFileOptions.push_back(word);
+        }
         switch (c) {
             case 'f': options.format = CheckFourCC(name, value); break;
             case kAudioEncoder: options.audioEncoder = CheckFourCC(name, value); break;
             case kVideoEncoder: options.videoEncoder = CheckFourCC(name, value); break;
             case kBitRate: options.bitRate = ParsePositive(name, value); break;
+            case kChannels: options.channels = ParsePositive(name, value); break;
             case kSize: options.size = ParseSize(name, value); break;
             case kFit: options.fit = ParseSize(name, value); break;
             case kAudioTrack: options.audioTrack = ParsePositive(name, value); break;
@@ -159,6 +235,17 @@ Options Parse(const std::vector<std::string>& args) {
             case 'y': options.overwrite = true; break;
             case kList: list = true; break;
             case kDemo: demoDir = value; break;
+            case kTo: options.outputExtension = ParseExtension(value); break;
+            case 'o':
+                if (value.empty()) throw UsageError(name + " takes a folder");
+                options.outputDir = PathFromUtf8(value);
+                batchOnly = true;
+                break;
+            case 'j':
+                options.jobs = ParseWhole(name, value, 0);
+                batchOnly = true;
+                break;
+            case kProgressFd: options.progressFd = ParseWhole(name, value, 0); break;
             case 'h': help = true; break;
             case 'V': version = true; break;
             case ':': throw UsageError(Written(arg, optopt) + " needs a value");
@@ -188,21 +275,32 @@ Options Parse(const std::vector<std::string>& args) {
     }
     if (list && demoDir) throw UsageError("--list and --demo cannot be combined");
     if (options.size && options.fit) throw UsageError("--size and --fit cannot be combined");
+    const bool batch = !options.outputExtension.empty();
+    if (batch && (list || demoDir))
+        throw UsageError(std::string("--to and ") + (list ? "--list" : "--demo") + " cannot be combined");
+    if (batchOnly && !batch) throw UsageError("-o and -j belong to the batch form: convhost --to EXT INPUT... -o DIR");
     if (list || demoDir) {
         if (!positional.empty()) throw UsageError("unexpected argument '" + positional.front() + "'");
         options.mode = list ? Options::Mode::List : Options::Mode::Demo;
         if (demoDir) options.output = PathFromUtf8(*demoDir);
         return options;
     }
-    if (positional.size() != 2)
+    if (batch) {
+        if (positional.empty()) throw UsageError("--to needs at least one input file");
+        options.mode = Options::Mode::Batch;
+        for (const std::string& input : positional) options.inputs.push_back(PathFromUtf8(input));
+    } else if (positional.size() != 2)
         throw UsageError(positional.size() < 2 ? "an input and an output file are needed"
                                                : "unexpected argument '" + positional[2] + "'");
     if (options.noAudio && options.noVideo)
         throw UsageError("--no-audio and --no-video together leave nothing to convert");
     if (options.noAudio && options.audioTrack) throw UsageError("--audio-track and --no-audio cannot be combined");
+    if (options.noAudio && options.channels) throw UsageError("--channels and --no-audio cannot be combined");
     if (options.noVideo && options.videoTrack) throw UsageError("--video-track and --no-video cannot be combined");
-    options.input = PathFromUtf8(positional[0]);
-    options.output = PathFromUtf8(positional[1]);
+    if (!batch) {
+        options.input = PathFromUtf8(positional[0]);
+        options.output = PathFromUtf8(positional[1]);
+    }
     return options;
 }
 
@@ -218,17 +316,23 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
 
 std::string HelpText() {
     return std::string(R"(Usage: convhost [options] INPUT OUTPUT
+       convhost [options] --to EXT INPUT... [-o DIR] [-j N]
        convhost --list [--plugins DIR]
        convhost --demo OUTDIR
 
 Converts any file FFmpeg reads into a file format of the Quellory output
 plugins. The output's extension picks the format unless -f names one.
+Options may stand before, between or after the file names.
 
 Options:
   -f, --format FOURCC     file format by its code (see --list), e.g. ZAVI
       --audio-encoder CC  audio encoder from the format's list
       --video-encoder CC  video encoder from the format's list
       --bitrate BPS       audio bit rate for encoders that take one (192000)
+      --channels N, -ac N the sound in N channels, mixed down (or up) with
+                          the standard matrices: centre and surround at
+                          -3 dB, LFE only where N keeps one; the AVI takes 1
+                          or 2, AC-3 1 to 6 (default: the encoder's choice)
       --size WxH          scale the picture to exactly W x H pixels
       --fit WxH           scale the picture to fit inside W x H, keeping its
                           shape; the rest of the frame is black
@@ -242,6 +346,14 @@ Options:
                           instead of planes prepared for its RGB565 layout
       --plugins DIR       look for the plugins in DIR first
   -y, --overwrite         replace an existing output file
+
+The batch form (every option above applies to every file):
+      --to EXT            convert each INPUT to DIR/<name>.EXT
+  -o, --output-dir DIR    where the outputs go (default: beside each input)
+  -j, --jobs N            N conversions at once (1; 0: one per two cores)
+Existing outputs are skipped unless -y; a file that fails is named and the
+others go on; a table of every file ends the run unless -q.
+
   -q, --quiet             no progress line and no summary
       --verbose           show the plugins' log lines on standard error too
       --list              list the plugins, their formats and encoders
@@ -256,12 +368,14 @@ Examples:
   convhost --fit 320x240 phone.mp4 phone.avi     fitted to a 320x240 screen
   convhost --size 320x240 clip.mkv clip.avi      scaled to exactly 320x240
   convhost --bitrate 384000 film.mkv film.ac3    the sound track as AC-3
+  convhost --channels 2 film.mkv film.ac3        the same, mixed down to stereo
   convhost --audio-track 2 film.mkv film.ac3     the second sound track
   convhost -f COPY movie.vob backup.bin          a byte-identical copy
   convhost --demo out/                           three demo files, no input
+  convhost --to avi clips/*.mp4 -o out/ -j 4     a folder, four at a time
 
-Exit status: 0 on success, 1 when the conversion failed, 2 on a usage error,
-)" + PlatformHelpText().interruptions;
+Exit status: 0 on success, 1 when the conversion (in the batch form: any
+file) failed, 2 on a usage error, )" + PlatformHelpText().interruptions;
 }
 
 std::string VersionText() {

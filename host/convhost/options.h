@@ -17,12 +17,23 @@ struct FrameSize {
 enum class Deinterlace { Auto, On, Off };
 
 struct Options {
-    enum class Mode { Convert, List, Demo, Help, Version };
+    enum class Mode { Convert, Batch, List, Demo, Help, Version };
     Mode mode = Mode::Convert;
 
     std::filesystem::path input;
     std::filesystem::path output;      // the output file, or the folder for --demo
     std::filesystem::path pluginDir;   // --plugins: searched before the others
+
+    // The batch form: --to EXT INPUT... [-o DIR] [-j N].
+    std::vector<std::filesystem::path> inputs;
+    std::string outputExtension;       // --to, with its dot: ".avi"
+    std::filesystem::path outputDir;   // -o; empty: beside each input
+    std::optional<int> jobs;           // -j; 0 is one per two cores, 1 when not given
+    // The options of the line again, spelt out in full, for one file of the
+    // batch: "--size=320x240", "--overwrite".
+    std::vector<std::string> perFileOptions;
+    // --progress-fd: where a batch's job reports how far it has got.
+    int progressFd = -1;
 
     std::optional<std::string> format;        // -f: a file format's FourCC
     std::optional<std::string> audioEncoder;  // FourCC from the format's audio list
@@ -30,6 +41,7 @@ struct Options {
     std::optional<FrameSize> size;            // --size WxH: exactly this size
     std::optional<FrameSize> fit;             // --fit WxH: inside this box, the rest black
     std::optional<int> bitRate;               // --bitrate; kDefaultBitRate when not given
+    std::optional<int> channels;              // --channels N: the output's channel count
     std::optional<int> audioTrack;            // --audio-track N, counted from 1
     std::optional<int> videoTrack;            // --video-track N, counted from 1
     std::optional<Deinterlace> deinterlace;   // --deinterlace; Auto when not given

@@ -77,6 +77,60 @@ TEST(ParseCommandLine, TakesTheFilesWhereverTheOptionsStand) {
     EXPECT_TRUE(Parsed({"old.avi", "new.avi", "-y"}).overwrite);
 }
 
+TEST(ParseCommandLine, DashAcIsChannelsWhereItIsAnOption) {
+    struct Case {
+        std::vector<std::string> args;
+        std::optional<int> channels;
+        std::optional<std::string> format;
+        const char* plugins;
+    };
+    const Case cases[] = {
+        {{"-ac", "2", "a", "b"}, 2, std::nullopt, ""},
+        {{"a", "b", "-ac", "1"}, 1, std::nullopt, ""},
+        {{"a", "--chan=6", "b"}, 6, std::nullopt, ""},
+        {{"-f", "-ac", "a", "b"}, std::nullopt, "-ac", ""},
+        {{"-qf", "-ac", "a", "b"}, std::nullopt, "-ac", ""},
+        {{"--plug", "-ac", "a", "b"}, std::nullopt, std::nullopt, "-ac"},
+        {{"--plugins=x", "-ac", "2", "a", "b"}, 2, std::nullopt, "x"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        Options o = Parsed(c.args);
+        EXPECT_EQ(o.channels, c.channels);
+        EXPECT_EQ(o.format, c.format);
+        EXPECT_EQ(o.pluginDir, c.plugins);
+        EXPECT_EQ(o.input, "a");
+        EXPECT_EQ(o.output, "b");
+    }
+    // After "--" it is a file name.
+    EXPECT_EQ(ParseCommandLine({"a", "--", "-ac"}).options->output, "-ac");
+}
+
+TEST(ParseCommandLine, TheBatchFormTakesEveryOperandAsAnInput) {
+    Options o = Parsed({"--to", "avi", "a.mp4", "-j", "3", "b c.mkv", "-o", "out/", "--fit=320x240", "-qy",
+                        "--plug", "p"});
+    EXPECT_EQ(o.mode, Options::Mode::Batch);
+    EXPECT_EQ(o.inputs, (std::vector<std::filesystem::path>{"a.mp4", "b c.mkv"}));
+    EXPECT_EQ(o.outputExtension, ".avi");
+    EXPECT_EQ(o.outputDir, "out/");
+    EXPECT_EQ(o.jobs, 3);
+    // What each job is given: every option but the batch's own, spelt out.
+    EXPECT_EQ(o.perFileOptions, (std::vector<std::string>{"--fit=320x240", "--quiet", "--overwrite", "--plugins=p"}));
+    // A job parses them as the batch did.
+    std::vector<std::string> job = o.perFileOptions;
+    job.insert(job.end(), {"--", "-a.mp4", "out/-a.avi"});
+    Options one = Parsed(job);
+    EXPECT_EQ(one.mode, Options::Mode::Convert);
+    EXPECT_EQ(one.fit, o.fit);
+    EXPECT_EQ(one.pluginDir, "p");
+    EXPECT_TRUE(one.quiet && one.overwrite);
+    EXPECT_EQ(one.input, "-a.mp4");
+
+    EXPECT_EQ(Parsed({"--to=.AC3", "x", "--jobs=0"}).outputExtension, ".AC3");
+    EXPECT_EQ(Parsed({"--to=.AC3", "x", "--jobs=0"}).jobs, 0);
+    EXPECT_EQ(Parsed({"--to", "ac3", "-ac", "2", "x"}).perFileOptions, std::vector<std::string>{"--channels=2"});
+}
+
 TEST(ParseCommandLine, LeavesGetoptAsItWas) {
     optind = 5;
     opterr = 1;
@@ -115,8 +169,19 @@ TEST(ParseCommandLine, UsageErrorsNameTheProblem) {
         {{"a", "b", "--quiet=1"}, "--quiet takes no value"},
         {{"a", "b", "--no-audio", "--no-video"}, "leave nothing to convert"},
         {{"a", "b", "--no-audio", "--audio-track", "1"}, "--audio-track and --no-audio"},
+        {{"a", "b", "--no-audio", "-ac", "1"}, "--channels and --no-audio"},
+        {{"a", "b", "--channels", "0"}, "--channels takes a positive whole number"},
+        {{"a", "b", "-ac"}, "--channels needs a value"},
         {{"--list", "--demo", "d"}, "cannot be combined"},
         {{"--demo", "d", "extra"}, "unexpected argument 'extra'"},
+        {{"--to", "avi"}, "--to needs at least one input file"},
+        {{"--to", "", "a"}, "--to takes a file extension"},
+        {{"--to", "a/b", "a"}, "--to takes a file extension"},
+        {{"--to", "avi", "-j", "-1", "a"}, "-j takes a whole number"},
+        {{"a", "b", "-o", "out"}, "-o and -j belong to the batch form"},
+        {{"a", "b", "-j", "2"}, "-o and -j belong to the batch form"},
+        {{"--to", "avi", "--list"}, "--to and --list cannot be combined"},
+        {{"--to", "avi", "-o", "", "a"}, "-o takes a folder"},
     };
     for (const Case& c : cases) {
         ParsedCommandLine parsed = ParseCommandLine(c.args);

@@ -43,8 +43,12 @@ std::string ProgressLine::Format(double done, double total, double elapsedSecond
 }
 
 void ProgressLine::Update(double done) {
-    if (!shown_) return;
     auto now = Clock::now();
+    if (report_ && now - lastReport_ >= std::chrono::milliseconds(250)) {
+        lastReport_ = now;
+        report_(done, total_);
+    }
+    if (!shown_) return;
     if (now - lastDraw_ < std::chrono::milliseconds(250)) return;
     lastDraw_ = now;
     std::string line = Format(done, total_, std::chrono::duration<double>(now - start_).count(), unit_);
@@ -56,6 +60,10 @@ void ProgressLine::Update(double done) {
 }
 
 void ProgressLine::Finish() {
+    if (report_) {
+        report_(total_, total_);
+        report_ = nullptr;
+    }
     if (!shown_) return;
     if (lastWidth_ > 0) std::fprintf(out_, "\r%*s\r", int(lastWidth_), "");
     std::fflush(out_);

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 namespace quellory::convhost {
@@ -18,6 +19,12 @@ public:
     ProgressLine(bool enabled, double total, ProgressUnit unit = ProgressUnit::MediaSeconds,
                  std::FILE* out = stderr);
     ~ProgressLine();
+
+    // Also hands how far it has got to `report` (a job of a batch telling
+    // the batch), at most four times a second and at the end, whether or not
+    // the line is shown.
+    using Reporter = std::function<void(double done, double total)>;
+    void ReportTo(Reporter report) { report_ = std::move(report); }
 
     // `done` of `total` units are converted.
     void Update(double done);
@@ -36,6 +43,8 @@ private:
     std::FILE* out_;
     Clock::time_point start_ = Clock::now();
     Clock::time_point lastDraw_{};
+    Clock::time_point lastReport_{};
+    Reporter report_;
     std::size_t lastWidth_ = 0;
 };
 

@@ -442,6 +442,75 @@ TEST_F(ConvhostRealFiles, Ac3KeepsEverySpeakerInAChannelOfItsOwn) {
     }
 }
 
+TEST_F(ConvhostRealFiles, ChannelsMixDownWithTheStandardMatrix) {
+    REQUIRE_PLUGIN("a52enc");
+    REQUIRE_PLUGIN("rgbmovie");
+    // A 5.1 file with one tone per speaker: FL FR FC LFE BL BR.
+    const double tones[] = {300, 500, 700, 90, 1100, 1300};
+    std::string graph, labels;
+    for (int i = 0; i < 6; ++i) {
+        graph += "sine=f=" + std::to_string(int(tones[i])) + ":sample_rate=48000:d=2[t" + std::to_string(i) + "];";
+        labels += "[t" + std::to_string(i) + "]";
+    }
+    Make("speakers-5.1.mkv", {"-filter_complex",
+                              graph + labels + "join=inputs=6:channel_layout=5.1:map=0.0-FL|1.0-FR|2.0-FC|3.0-LFE|4.0-BL|5.0-BR",
+                              "-c:a", "flac"});
+    const std::string input = Path("speakers-5.1.mkv");
+
+    // Stereo AC-3: the centre and each surround at -3 dB beside the front
+    // speaker of their side, the LFE left out; read by ffmpeg and by liba52.
+    std::string stereo = Path("speakers-stereo.ac3");
+    ProgramResult r = Convert({input, stereo, "--channels", "2"});
+    ASSERT_EQ(r.exitCode, 0) << r.errors;
+    auto audio = Probe(stereo, "a:0");
+    EXPECT_EQ(audio["channels"], "2");
+    EXPECT_EQ(audio["channel_layout"], "stereo");
+    std::string byLiba52 = Path("speakers-stereo-a52dec.wav");
+    ProgramResult decoded = RunProgram({"a52dec", "-o", "wav", stereo}, {.stdinPath = "", .stdoutPath = byLiba52});
+    std::vector<std::pair<std::string, std::vector<int16_t>>> decodings{{"ffmpeg", DecodePcm(stereo)}};
+    if (decoded.exitCode == 0) decodings.emplace_back("liba52", DecodePcm(byLiba52));
+    else ADD_FAILURE() << "a52dec: " << decoded.errors;
+    for (const auto& [decoder, pcm] : decodings) {
+        SCOPED_TRACE(decoder);
+        auto level = [&](int channel, double hz) { return ToneLevel(pcm, 2, channel, 48000, hz); };
+        auto dB = [&](int channel, double hz, double reference) { return 20 * std::log10(level(channel, hz) / reference); };
+        const double left = level(0, 300), right = level(1, 500);
+        ASSERT_GT(left, 1000);
+        EXPECT_NEAR(right / left, 1.0, 0.05);
+        EXPECT_NEAR(dB(0, 700, left), -3.0, 0.5);
+        EXPECT_NEAR(dB(1, 700, right), -3.0, 0.5);
+        EXPECT_NEAR(dB(0, 1100, left), -3.0, 0.5);
+        EXPECT_NEAR(dB(1, 1300, right), -3.0, 0.5);
+        for (double hz : {500.0, 1300.0, 90.0}) EXPECT_LT(level(0, hz), left / 100) << hz << " Hz in the left channel";
+        for (double hz : {300.0, 1100.0, 90.0}) EXPECT_LT(level(1, hz), left / 100) << hz << " Hz in the right channel";
+    }
+
+    // Mono IMA ADPCM in the AVI: both front speakers alike, the LFE left out.
+    std::string mono = Path("speakers-mono.avi");
+    r = Convert({"-ac", "1", input, mono});
+    ASSERT_EQ(r.exitCode, 0) << r.errors;
+    audio = Probe(mono, "a:0");
+    EXPECT_EQ(audio["codec_name"], "adpcm_ima_wav");
+    EXPECT_EQ(audio["channels"], "1");
+    std::vector<int16_t> pcm = DecodePcm(mono);
+    const int rate = std::atoi(audio["sample_rate"].c_str());
+    const double front = ToneLevel(pcm, 1, 0, rate, 300);
+    EXPECT_GT(front, 500);
+    EXPECT_NEAR(ToneLevel(pcm, 1, 0, rate, 500) / front, 1.0, 0.1);
+    EXPECT_GT(ToneLevel(pcm, 1, 0, rate, 700), front);
+    EXPECT_LT(ToneLevel(pcm, 1, 0, rate, 90), front / 30);
+
+    // A count the encoder does not take is a usage error naming those it takes.
+    r = Convert({input, Path("speakers-6.avi"), "--channels", "6"});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_THAT(r.errors, HasSubstr("--channels 6: the audio encoder 'APCM' of the file format 'ZAVI' (rgbmovie) "
+                                    "takes 1 or 2 channels"));
+    r = Convert({input, Path("speakers-7.ac3"), "--channels=7"});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_THAT(r.errors, HasSubstr("takes 1 to 6 channels"));
+    EXPECT_FALSE(fs::exists(Path("speakers-6.avi")) || fs::exists(Path("speakers-7.ac3")));
+}
+
 TEST_F(ConvhostRealFiles, ACorruptedTimeStampIsAJumpNotAGap) {
     REQUIRE_PLUGIN("rgbmovie");
     // One time stamp 40000 s off: in a transport stream's video, a program

@@ -1,0 +1,87 @@
+#include "batch_plan.h"
+
+#include <algorithm>
+#include <map>
+#include <sstream>
+#include <system_error>
+
+#include "errors.h"
+
+namespace fs = std::filesystem;
+
+namespace quellory::convhost {
+namespace {
+
+// One spelling for one file: the absolute path, lexically normal, or the
+// file itself when it exists.
+fs::path Identity(const fs::path& path) {
+    std::error_code error;
+    fs::path canonical = fs::weakly_canonical(path, error);
+    return error ? fs::absolute(path).lexically_normal() : canonical;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty()) lines.push_back(line);
+    return lines;
+}
+
+constexpr std::string_view kProgram = "convhost: ";
+
+}  // namespace
+
+std::vector<BatchFile> PlanBatch(const std::vector<fs::path>& inputs, const fs::path& dir, const std::string& extension) {
+    std::vector<BatchFile> files;
+    std::map<fs::path, const fs::path*> inputByIdentity, inputByOutput;
+    for (const fs::path& input : inputs) inputByIdentity.emplace(Identity(input), &input);
+    for (const fs::path& input : inputs) {
+        if (!input.has_filename() || input.stem().empty())
+            throw UsageError("'" + input.string() + "' names no file to convert");
+        fs::path name = input.stem();
+        name += extension;
+        fs::path output = dir.empty() ? input.parent_path() / name : dir / name;
+        fs::path identity = Identity(output);
+        if (auto same = inputByIdentity.find(identity); same != inputByIdentity.end())
+            throw UsageError("the output '" + output.string() + "' of '" + input.string() + "' would replace the input '" +
+                             same->second->string() + "'");
+        auto [earlier, fresh] = inputByOutput.emplace(identity, &input);
+        if (!fresh)
+            throw UsageError("'" + earlier->second->string() + "' and '" + input.string() +
+                             "' would both be written to '" + output.string() + "'");
+        files.push_back({input, output});
+    }
+    return files;
+}
+
+int BatchJobs(std::optional<int> jobs, std::size_t files, unsigned cores) {
+    int wanted = jobs.value_or(1);
+    if (wanted == 0) wanted = int(cores / 2);
+    return int(std::clamp<std::size_t>(std::size_t(std::max(wanted, 1)), 1, std::max<std::size_t>(files, 1)));
+}
+
+std::string FailureReason(const std::string& errors, int exitCode) {
+    std::vector<std::string> lines = Lines(errors);
+    for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
+        if (line->rfind(kProgram, 0) != 0) continue;
+        std::string message = line->substr(kProgram.size());
+        if (message.rfind("warning: ", 0) == 0 || message.rfind("note: ", 0) == 0) continue;
+        return message;
+    }
+    return exitCode > 128 ? "ended by signal " + std::to_string(exitCode - 128)
+                          : "ended with exit status " + std::to_string(exitCode);
+}
+
+std::vector<std::string> JobNotes(const std::string& errors) {
+    std::vector<std::string> notes;
+    for (const std::string& line : Lines(errors)) {
+        if (line.rfind(kProgram, 0) != 0) continue;
+        std::string message = line.substr(kProgram.size());
+        bool note = message.rfind("warning: ", 0) == 0 || message.rfind("note: ", 0) == 0;
+        if (note && message.find("skipping plugin") == std::string::npos) notes.push_back(message);
+    }
+    return notes;
+}
+
+}  // namespace quellory::convhost
