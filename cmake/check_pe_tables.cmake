@@ -1,6 +1,7 @@
 # Fails unless the PE file LIBRARY exports exactly EXPORTS (a list of
-# name=ordinal; empty for a program) and imports from exactly the DLLs IMPORTS, as objdump -p
-# reads its tables.
+# name=ordinal; empty for a program) and imports from exactly the DLLs
+# IMPORTS, as objdump -p reads its tables, and, when SUBSYSTEM is given,
+# is made for that subsystem (2: Windows GUI, 3: console).
 execute_process(COMMAND ${OBJDUMP} -p ${LIBRARY} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "${OBJDUMP} -p failed on ${LIBRARY}: ${err}")
@@ -24,8 +25,13 @@ foreach(line IN LISTS lines)
     set(in_names OFF)
   elseif(line MATCHES "^[ \t]+DLL Name: (.+)$")
     list(APPEND imports "${CMAKE_MATCH_1}")
+  elseif(line MATCHES "^Subsystem[ \t]+0*([0-9a-fA-F]+)")
+    set(subsystem ${CMAKE_MATCH_1})
   endif()
 endforeach()
+if(DEFINED SUBSYSTEM AND NOT subsystem STREQUAL SUBSYSTEM)
+  message(FATAL_ERROR "${LIBRARY} is made for subsystem ${subsystem}, expected ${SUBSYSTEM}")
+endif()
 
 foreach(kind exports imports)
   string(TOUPPER ${kind} expected_var)

@@ -1,40 +1,26 @@
 #include "DibImage.h"
 
 #include "framework/application.h"
-#include "framework/picture_file.h"
 #include "program_folder.h"
-
-#include <QImage>
-#include <QKeyEvent>
-#include <QMouseEvent>
-#include <QPainter>
-#include <QWindow>
 
 #include <algorithm>
 #include <cstdlib>
 #include <new>
-#include <vector>
 
 namespace quellory::navigator {
 namespace {
 
 constexpr std::size_t kPixelSlack = 1024;  // extra zeroed bytes after the rows
 
-QImage::Format ImageFormatFor(int bitCount) {
-    switch (bitCount) {
-        case 1: return QImage::Format_Mono;
-        case 8: return QImage::Format_Indexed8;
-        case 16: return QImage::Format_RGB555;
-        case 24: return QImage::Format_BGR888;
-        case 32: return QImage::Format_RGB32;
-        default: return QImage::Format_Invalid;
-    }
-}
-
 // Blue 255, green 0, red 255.
 inline bool IsKeyPixel(const std::uint8_t* pixel) {
     return pixel[0] == 255 && pixel[1] == 0 && pixel[2] == 255;
 }
+
+// Without its picture the window would show the desktop's light window
+// colour, on which the white captions cannot be read; a slate tone keeps
+// both the white and the black ones legible.
+constexpr framework::TColor kMissingSkinColor = framework::RGB(0x50, 0x68, 0x84);
 
 }  // namespace
 
@@ -67,41 +53,22 @@ void TDibImage::Clear() {
     FBytesPerLine = 0;
 }
 
-bool TDibImage::Draw(QPainter& canvas, int x, int y, int width, int height, int sourceX,
-                     int sourceY) const {
+bool TDibImage::Draw(TCanvas& canvas, int x, int y, int width, int height, int sourceX, int sourceY) const {
     if (FHeader == nullptr || Width() <= 0 || Height() <= 0) return false;
-    const QImage::Format format = ImageFormatFor(BitCount());
-    if (format == QImage::Format_Invalid) return false;
     if (width < 0) width = Width();
     if (height < 0) height = Height();
-
-    // The rows are stored bottom-up: view them as a top-down image by
-    // mirroring, so source y counts from the picture's top.
-    QImage rows(FBits, Width(), Height(), FBytesPerLine, format);
-    if (BitCount() <= 8) {
-        const auto* palette = reinterpret_cast<const std::uint8_t*>(FHeader + 1);
-        QList<QRgb> colours;
-        for (int i = 0; i < (1 << BitCount()); ++i) {
-            colours.push_back(qRgb(palette[4 * i + 2], palette[4 * i + 1], palette[4 * i]));
-        }
-        rows.setColorTable(colours);
-    }
-    const QRect source = QRect(sourceX, sourceY, width, height) & QRect(0, 0, Width(), Height());
-    if (source.isEmpty()) return true;
-    const QRect flipped(source.x(), Height() - source.y() - source.height(), source.width(), source.height());
-    canvas.drawImage(QPoint(x + source.x() - sourceX, y + source.y() - sourceY),
-                     rows.copy(flipped).mirrored(false, true));
-    return true;
+    // Source y counts from the top; the bitmap call counts from the bottom.
+    return canvas.SetDIBitsToDevice(x, y, width, height, sourceX, Height() - sourceY - height, 0, Height(), FBits,
+                                    FHeader) != 0;
 }
 
-QRegion BuildRegion(const BitmapInfoHeader* header, const std::uint8_t* bits, int bytesPerLine) {
-    QRegion region;
-    if (header == nullptr || bits == nullptr || header->biBitCount != 24) return region;
+framework::TRegion BuildRegion(const BitmapInfoHeader* header, const std::uint8_t* bits, int bytesPerLine) {
+    framework::TRegion rows;
+    if (header == nullptr || bits == nullptr || header->biBitCount != 24) return rows;
     const int width = header->biWidth;
     const int height = header->biHeight;
     // One rectangle per row, at most, top to bottom: the rows never overlap,
     // so they form a valid region as they stand, without pairwise unions.
-    std::vector<QRect> rows;
     rows.reserve(static_cast<std::size_t>(std::max(height, 0)));
     for (int y = 0; y < height; ++y) {
         const std::uint8_t* row = bits + static_cast<std::ptrdiff_t>(height - 1 - y) * bytesPerLine;
@@ -110,52 +77,29 @@ QRegion BuildRegion(const BitmapInfoHeader* header, const std::uint8_t* bits, in
         if (x == width) continue;  // all magenta: a gap
         const int start = x;
         while (x < width && !IsKeyPixel(row + 3 * x)) ++x;
-        rows.emplace_back(start, y, x - start, 1);
+        rows.push_back(framework::TRect{start, y, x, y + 1});
     }
-    region.setRects(rows.data(), static_cast<int>(rows.size()));
-    return region;
+    return rows;
 }
 
-namespace {
-const QColor kMissingSkinColor(0x50, 0x68, 0x84);
-
-// The picture with alpha: transparent at every magenta pixel and wherever
-// the shape leaves the window out. Compositors that ignore a window's mask
-// (Wayland) then show what lies behind, as the mask does elsewhere.
-QImage CutToShape(const QImage& picture, const QRegion& shape) {
-    QImage shown(picture.size(), QImage::Format_ARGB32_Premultiplied);
-    shown.setDevicePixelRatio(picture.devicePixelRatio());
-    shown.fill(Qt::transparent);
-    QPainter painter(&shown);
-    painter.setClipRegion(shape);
-    painter.drawImage(0, 0, framework::WithTransparentColor(picture, qRgb(255, 0, 255)));
-    return shown;
-}
-
-}  // namespace
-
-TSkinnedForm::TSkinnedForm(QWidget* owner, QSize clientSize) : framework::TForm(owner, clientSize) {
-    setAttribute(Qt::WA_TranslucentBackground);
-}
-
-void TSkinnedForm::keyPressEvent(QKeyEvent* event) {
-    // Alt+F4 closes the window even where no window manager turns it into a
-    // close request.
-    if (event->key() == Qt::Key_F4 && event->modifiers() == Qt::AltModifier) {
-        event->accept();
-        close();
-        return;
-    }
-    framework::TForm::keyPressEvent(event);
-}
+TSkinnedForm::TSkinnedForm(framework::TForm* owner, framework::TSize clientSize, const std::string& className)
+    : framework::TForm(owner, clientSize, className) {}
 
 TSkinnedForm::~TSkinnedForm() = default;
 
-void TSkinnedForm::btnCloseClick(QObject*) {
-    close();
+bool TSkinnedForm::KeyDown(framework::TKey key, framework::TShiftState shift) {
+    if (key == framework::VK_F4_KEY && shift.Alt && !shift.Ctrl && !shift.Shift) {
+        Close();
+        return true;
+    }
+    return false;
 }
 
-void TSkinnedForm::btnMinClick(QObject*) {
+void TSkinnedForm::btnCloseClick(TObject*) {
+    Close();
+}
+
+void TSkinnedForm::btnMinClick(TObject*) {
     framework::MinimizeApplication();
 }
 
@@ -163,71 +107,42 @@ void TSkinnedForm::LoadSkin(const std::string& fileName) {
     // Any PNG (palette, grey, alpha) is decoded to 32-bit pixels first; the
     // alpha channel is not used.
     const std::string path = ProgramFolder() + fileName;
-    const QImage picture = framework::LoadPictureFile(path, "png").convertToFormat(QImage::Format_RGB32);
+    const framework::TPicture picture = framework::LoadPictureFile(path, "png");
     FSkin = std::make_unique<TDibImage>();
-    FSkin->SetSize(picture.width(), picture.height(), 24);
+    FSkin->SetSize(picture.Width(), picture.Height(), 24);
     // The decoder gives top-down rows; the bitmap keeps them bottom-up, as
     // blue, green, red.
-    for (int y = 0; y < picture.height(); ++y) {
-        const auto* in = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
-        std::uint8_t* out = FSkin->Bits() + static_cast<std::ptrdiff_t>(picture.height() - 1 - y) * FSkin->BytesPerLine();
-        for (int x = 0; x < picture.width(); ++x, out += 3) {
-            out[0] = static_cast<std::uint8_t>(qBlue(in[x]));
-            out[1] = static_cast<std::uint8_t>(qGreen(in[x]));
-            out[2] = static_cast<std::uint8_t>(qRed(in[x]));
+    for (int y = 0; y < picture.Height(); ++y) {
+        std::uint8_t* out = FSkin->Bits() + static_cast<std::ptrdiff_t>(picture.Height() - 1 - y) * FSkin->BytesPerLine();
+        for (int x = 0; x < picture.Width(); ++x, out += 3) {
+            const std::uint32_t pixel = picture.Pixel(x, y);
+            out[0] = static_cast<std::uint8_t>(pixel);
+            out[1] = static_cast<std::uint8_t>(pixel >> 8);
+            out[2] = static_cast<std::uint8_t>(pixel >> 16);
         }
     }
-    // The shape always comes from this picture, whatever is shown: the mask
-    // is in the window's own units, and it still cuts the window where
-    // there is no compositor to blend the transparent pixels.
-    const QRegion shape = BuildRegion(FSkin->Header(), FSkin->Bits(), FSkin->BytesPerLine());
-    setMask(shape);
-    const QImage doubleSize =
-        framework::LoadDoubleSizePicture(path, "png", picture.size()).convertToFormat(QImage::Format_RGB32);
-    shownSkin_ = CutToShape(doubleSize.isNull() ? picture : doubleSize, shape);
+    // The shape always comes from this picture, whatever is shown: it is in
+    // the window's own units.
+    SetWindowRgn(BuildRegion(FSkin->Header(), FSkin->Bits(), FSkin->BytesPerLine()));
+    const framework::TPicture doubleSize =
+        framework::LoadDoubleSizePicture(path, "png", picture.Width(), picture.Height());
+    shownSkin_ = (doubleSize.Empty() ? picture : doubleSize).WithTransparentColor(framework::clFuchsia);
 }
 
-void TSkinnedForm::FormPaint() {
-    QPainter canvas(this);
+void TSkinnedForm::FormPaint(TCanvas& canvas) {
     if (!FSkin) {
-        // Without its picture the window would show the desktop's light
-        // window colour, on which the white captions cannot be read; a slate
-        // tone keeps both the white and the black ones legible.
-        canvas.fillRect(rect(), kMissingSkinColor);
+        canvas.FillRect(ClientRect(), kMissingSkinColor);
         return;
     }
-    // Replaces, not blends: the transparent pixels must reach the window.
-    canvas.setCompositionMode(QPainter::CompositionMode_Source);
-    canvas.drawImage(0, 0, shownSkin_);
+    if (shownSkin_.Scale() > 1) {
+        canvas.Draw(0, 0, shownSkin_);
+        return;
+    }
+    FSkin->Draw(canvas, 0, 0, -1, -1, 0, 0);
 }
 
-void TSkinnedForm::FormMouseDown(QMouseEvent* event) {
-    event->accept();
-    if (QWidget* grabber = QWidget::mouseGrabber()) grabber->releaseMouse();
-    QWindow* window = windowHandle();
-    if (window != nullptr && window->startSystemMove()) return;
-    // No window manager to move us: follow the mouse until the release.
-    following_ = true;
-    grabOffset_ = event->globalPosition().toPoint() - frameGeometry().topLeft();
-}
-
-void TSkinnedForm::paintEvent(QPaintEvent*) {
-    FormPaint();
-}
-
-void TSkinnedForm::mousePressEvent(QMouseEvent* event) {
-    FormMouseDown(event);
-}
-
-void TSkinnedForm::mouseMoveEvent(QMouseEvent* event) {
-    if (!following_) return;
-    move(event->globalPosition().toPoint() - grabOffset_);
-    event->accept();
-}
-
-void TSkinnedForm::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->buttons() == Qt::NoButton) following_ = false;
-    event->accept();
+void TSkinnedForm::FormMouseDown(framework::TMouseButton, framework::TShiftState, int, int) {
+    BeginSystemMove();
 }
 
 }  // namespace quellory::navigator

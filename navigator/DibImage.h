@@ -4,36 +4,21 @@
 // cut out of the window's shape, and a press on the bare background drags it.
 #pragma once
 
+#include "framework/bitmap_info.h"
+#include "framework/canvas.h"
 #include "framework/form.h"
-
-#include <QImage>
-#include <QPoint>
-#include <QRegion>
+#include "framework/picture_file.h"
+#include "framework/region.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
 
-class QPainter;
-
 namespace quellory::navigator {
 
-// The 40-byte header of a device-independent bitmap, as the published field
-// table gives it.
-struct BitmapInfoHeader {
-    std::uint32_t biSize;
-    std::int32_t biWidth;
-    std::int32_t biHeight;
-    std::uint16_t biPlanes;
-    std::uint16_t biBitCount;
-    std::uint32_t biCompression;
-    std::uint32_t biSizeImage;
-    std::int32_t biXPelsPerMeter;
-    std::int32_t biYPelsPerMeter;
-    std::uint32_t biClrUsed;
-    std::uint32_t biClrImportant;
-};
-static_assert(sizeof(BitmapInfoHeader) == 40);
+using framework::BitmapInfoHeader;
+using framework::TCanvas;
+using framework::TObject;
 
 // Bytes of one pixel row, padded to a multiple of four.
 constexpr int RowBytes(int width, int bitCount) {
@@ -63,8 +48,8 @@ public:
 
     // Copies the picture's rectangle at (sourceX, sourceY), counted from the
     // top, of width x height (negative: the whole picture's) to (x, y).
-    // False when the image is empty or its depth cannot be drawn.
-    bool Draw(QPainter& canvas, int x, int y, int width, int height, int sourceX, int sourceY) const;
+    // False when the image is empty or the canvas cannot draw its depth.
+    bool Draw(TCanvas& canvas, int x, int y, int width, int height, int sourceX, int sourceY) const;
 
 private:
     std::int32_t FBytesPerLine = 0;
@@ -75,47 +60,44 @@ private:
 // The window shape of a 24-bit picture: per row, the run from the first
 // pixel that is not magenta (blue 255, green 0, red 255) to the first
 // magenta pixel after it. Rows that are all magenta add nothing.
-QRegion BuildRegion(const BitmapInfoHeader* header, const std::uint8_t* bits, int bytesPerLine);
+framework::TRegion BuildRegion(const BitmapInfoHeader* header, const std::uint8_t* bits, int bytesPerLine);
 
 class TSkinnedForm : public framework::TForm {
 public:
-    TSkinnedForm(QWidget* owner, QSize clientSize);
+    TSkinnedForm(framework::TForm* owner, framework::TSize clientSize, const std::string& className);
     ~TSkinnedForm() override;
 
     const TDibImage* Skin() const { return FSkin.get(); }
-    // The skin as the window paints it: transparent outside the window's
-    // shape, at twice the size on screens that have a double-size skin.
-    const QImage& ShownSkin() const { return shownSkin_; }
+    // The skin as the window paints it where the screen wants a sharper
+    // one: its double-size version, magenta keyed out; else the skin's own
+    // picture.
+    const framework::TPicture& ShownSkin() const { return shownSkin_; }
 
     // The two window buttons, the same in both windows: close this window;
     // minimise the whole application.
-    void btnCloseClick(QObject* sender);
-    void btnMinClick(QObject* sender);
+    void btnCloseClick(TObject* sender);
+    void btnMinClick(TObject* sender);
+
+    void Paint(TCanvas& canvas) override { FormPaint(canvas); }
+    void MouseDown(framework::TMouseButton button, framework::TShiftState shift, int x, int y) override {
+        FormMouseDown(button, shift, x, y);
+    }
+    // Alt+F4 closes the window even where no window manager turns it into a
+    // close request.
+    bool KeyDown(framework::TKey key, framework::TShiftState shift) override;
 
 protected:
     // Loads program folder + fileName (a PNG picture) as FSkin and shapes the
-    // window by it; the picture shown is made from it, or from its
-    // double-size version on a high-density screen. Throws EPictureError
-    // when the picture cannot be read.
+    // window by it. Throws EPictureError when the picture cannot be read.
     void LoadSkin(const std::string& fileName);
 
-    void FormPaint();
-    void FormMouseDown(QMouseEvent* event);
-
-    void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
+    void FormPaint(TCanvas& canvas);
+    void FormMouseDown(framework::TMouseButton button, framework::TShiftState shift, int x, int y);
 
     std::unique_ptr<TDibImage> FSkin;
 
 private:
-    QImage shownSkin_;
-    // Set while the window follows the mouse itself, where the window
-    // system offers no interactive move.
-    bool following_ = false;
-    QPoint grabOffset_;
+    framework::TPicture shownSkin_;
 };
 
 }  // namespace quellory::navigator

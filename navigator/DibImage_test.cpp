@@ -1,6 +1,7 @@
 #include "DibImage.h"
 
 #include "framework/picture_file.h"
+#include "framework/qt_bridge.h"
 #include "program_folder.h"
 
 #include <QImage>
@@ -44,7 +45,7 @@ void Paint(TDibImage& image, const std::vector<std::string>& rows) {
 QRegion RegionOf(const std::vector<std::string>& rows) {
     TDibImage image;
     Paint(image, rows);
-    return BuildRegion(image.Header(), image.Bits(), image.BytesPerLine());
+    return quellory::framework::ToQRegion(BuildRegion(image.Header(), image.Bits(), image.BytesPerLine()));
 }
 
 bool SameArea(const QRegion& a, const QRegion& b) {
@@ -80,7 +81,7 @@ TEST(BuildRegion, TakesPerRowTheRunFromTheFirstOpaquePixelToTheFirstKeyAfterIt) 
 
 TEST(BuildRegion, EmptyOrAllKeyPicturesGiveNoShape) {
     EXPECT_TRUE(RegionOf({"mm", "mm"}).isEmpty());
-    EXPECT_TRUE(BuildRegion(nullptr, nullptr, 0).isEmpty());
+    EXPECT_TRUE(BuildRegion(nullptr, nullptr, 0).empty());
 }
 
 TEST(BuildRegion, ReadsRowsOfPaddedOddWidths) {
@@ -150,8 +151,10 @@ TEST(TDibImage, DrawOnAnEmptyImageDrawsNothing) {
     QImage canvas(4, 4, QImage::Format_RGB32);
     canvas.fill(Qt::white);
     QPainter painter(&canvas);
+    quellory::framework::CanvasPeer peer{painter};
+    quellory::framework::TCanvas onCanvas(peer);
     TDibImage image;
-    EXPECT_FALSE(image.Draw(painter, 0, 0, -1, -1, 0, 0));
+    EXPECT_FALSE(image.Draw(onCanvas, 0, 0, -1, -1, 0, 0));
     painter.end();
     EXPECT_EQ(canvas.pixel(0, 0), QColor(Qt::white).rgb());
 }
@@ -162,9 +165,11 @@ TEST(TDibImage, DrawCountsSourceRowsFromTheTop) {
     QImage canvas(2, 3, QImage::Format_RGB32);
     canvas.fill(Qt::black);
     QPainter painter(&canvas);
-    EXPECT_TRUE(image.Draw(painter, 0, 0, -1, -1, 0, 0));
+    quellory::framework::CanvasPeer peer{painter};
+    quellory::framework::TCanvas onCanvas(peer);
+    EXPECT_TRUE(image.Draw(onCanvas, 0, 0, -1, -1, 0, 0));
     // Only the middle row, drawn at the top.
-    EXPECT_TRUE(image.Draw(painter, 0, 2, 2, 1, 0, 1));
+    EXPECT_TRUE(image.Draw(onCanvas, 0, 2, 2, 1, 0, 1));
     painter.end();
     EXPECT_EQ(canvas.pixel(0, 0), qRgb(90, 90, 90));
     EXPECT_EQ(canvas.pixel(1, 1), qRgb(255, 0, 255));
@@ -176,7 +181,7 @@ class SkinLoading : public testing::Test {
 protected:
     class Window : public quellory::navigator::TSkinnedForm {
     public:
-        Window() : TSkinnedForm(nullptr, QSize(4, 3)) {}
+        Window() : TSkinnedForm(nullptr, quellory::framework::TSize{4, 3}, "TSkinTest") {}
         using TSkinnedForm::LoadSkin;
     };
     void SetUp() override { quellory::navigator::SetProgramFolder(dir_.path().toStdString()); }
@@ -207,7 +212,7 @@ TEST_F(SkinLoading, StoresRowsBottomUpAsBlueGreenRedAndShapesTheWindow) {
     QRegion expected;
     expected += QRect(1, 0, 2, 1);
     expected += QRect(0, 2, 2, 1);
-    EXPECT_TRUE(SameArea(window.mask(), expected));
+    EXPECT_TRUE(SameArea(quellory::framework::Widget(&window)->mask(), expected));
 }
 
 TEST_F(SkinLoading, ACorruptOrMissingPictureRaisesAndLeavesNoSkin) {
@@ -216,8 +221,8 @@ TEST_F(SkinLoading, ACorruptOrMissingPictureRaisesAndLeavesNoSkin) {
         Window window;
         EXPECT_THROW(window.LoadSkin(name), quellory::framework::EPictureError) << name;
         EXPECT_EQ(window.Skin(), nullptr);
-        EXPECT_TRUE(window.mask().isEmpty());
-        EXPECT_FALSE(window.grab().isNull());  // paints without a skin
+        EXPECT_TRUE(quellory::framework::Widget(&window)->mask().isEmpty());
+        EXPECT_FALSE(quellory::framework::Widget(&window)->grab().isNull());  // paints without a skin
     }
 }
 

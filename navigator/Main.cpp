@@ -1,16 +1,12 @@
 #include "Main.h"
 
 #include "design_pictures.h"
-#include "framework/colors.h"
-#include "framework/fonts.h"
+#include "framework/types.h"
 #include "platform/file_exists.h"
 #include "platform/shell_open.h"
 #include "product_data.h"
 #include "program_folder.h"
 #include "ufrmDownLoad.h"
-
-#include <QApplication>
-#include <QKeyEvent>
 
 #include <algorithm>
 #include <exception>
@@ -18,10 +14,11 @@
 
 namespace quellory::navigator {
 
-using framework::TahomaFont;
-using framework::ToQColor;
+using framework::TFont;
+using framework::TKey;
+using framework::TShiftState;
 
-bool GetSubKeyNames(const platform::RegistryStore& root, std::string_view keyPath,
+bool GetSubKeyNames(const platform::RegistryReader& root, std::string_view keyPath,
                     std::vector<std::string>* list) {
     try {
         auto names = root.SubKeyNames(keyPath);
@@ -33,20 +30,18 @@ bool GetSubKeyNames(const platform::RegistryStore& root, std::string_view keyPat
     }
 }
 
-std::string ReadRegString(const platform::RegistryStore& root, std::string_view keyPath,
+std::string ReadRegString(const platform::RegistryReader& root, std::string_view keyPath,
                           std::string_view valueName) {
     try {
-        const platform::RegistryValue* value = root.Value(keyPath, valueName);
-        if (value == nullptr || value->type != platform::RegistryValue::Type::String) return {};
-        return value->text;
+        return root.StringValue(keyPath, valueName).value_or(std::string());
     } catch (const std::exception&) {
         return {};
     }
 }
 
-void HighlightEntry(QObject* sender) {
+void HighlightEntry(TObject* sender) {
     if (auto* label = dynamic_cast<TRzLabel*>(sender)) {
-        label->SetColor(ToQColor(kHoverColor));
+        label->SetColor(kHoverColor);
         label->SetTransparent(false);
     }
 }
@@ -55,44 +50,44 @@ namespace {
 
 template <typename Control>
 Control* Place(Control* control, int left, int top, int width, int height) {
-    control->setGeometry(left, top, width, height);
+    control->SetBounds(left, top, width, height);
     return control;
 }
 
-TRzLabel* MakeHeaderArea(QWidget* owner, int left, int top, int width, int height, const char* name) {
+TRzLabel* MakeHeaderArea(TFrmMain* owner, int left, int top, int width, int height, const char* name) {
     auto* area = Place(new TRzLabel(owner), left, top, width, height);
     area->SetTransparent(true);
-    area->setCursor(Qt::PointingHandCursor);
-    area->SetFontColor(Qt::white);  // the colour of its focus frame over the tile
-    area->setAccessibleName(QString::fromUtf8(name));
+    area->SetCursor(framework::TCursor::crHandPoint);
+    area->SetFontColor(framework::clWhite);  // the colour of its focus frame over the tile
+    area->SetAccessibleName(name);
     return area;
 }
 
-TRzURLLabel* MakeLink(QWidget* owner, int left, int top, int width, int height, const QString& text,
-                      const QFont& font, const QColor& unvisited, const QColor& visited,
+TRzURLLabel* MakeLink(TFrmMain* owner, int left, int top, int width, int height, const std::string& text,
+                      const TFont& font, framework::TColor unvisited, framework::TColor visited,
                       std::string_view url) {
     auto* link = Place(new TRzURLLabel(owner), left, top, width, height);
-    link->setFont(font);
+    link->SetFont(font);
     link->SetCaption(text);
     link->SetTransparent(true);
     link->SetUnvisitedColor(unvisited);
     link->SetVisitedColor(visited);
     link->SetURL(std::string(url));
-    link->setAccessibleName(text);
+    link->SetAccessibleName(text);
     return link;
 }
 
-TRzBmpButton* MakeWindowButton(QWidget* owner, int left, char symbol, const char* name) {
+TRzBmpButton* MakeWindowButton(TFrmMain* owner, int left, char symbol, const char* name) {
     auto* button = Place(new TRzBmpButton(owner), left, 6, 27, 16);
-    button->SetUp(DesignButtonPicture(QSize(27, 16), symbol));
-    button->setAccessibleName(QString::fromUtf8(name));
+    button->SetUp(DesignButtonPicture(27, 16, symbol));
+    button->SetAccessibleName(name);
     return button;
 }
 
 }  // namespace
 
-TFrmMain::TFrmMain() : TSkinnedForm(nullptr, QSize(899, 540)) {
-    setWindowTitle(QStringLiteral("Quellory Navigator"));
+TFrmMain::TFrmMain() : TSkinnedForm(nullptr, framework::TSize{899, 540}, "TFrmMain") {
+    SetCaption("Quellory Navigator");
     CreateDesign();
     DoCreate();
 }
@@ -100,9 +95,9 @@ TFrmMain::TFrmMain() : TSkinnedForm(nullptr, QSize(899, 540)) {
 TFrmMain::~TFrmMain() = default;
 
 void TFrmMain::CreateDesign() {
-    using Handler = void (TFrmMain::*)(QObject*);
+    using Handler = void (TFrmMain::*)(TObject*);
     const auto bind = [this](Handler handler) {
-        return [this, handler](QObject* sender) { (this->*handler)(sender); };
+        return [this, handler](TObject* sender) { (this->*handler)(sender); };
     };
 
     lblDVDhomepage = MakeHeaderArea(this, 22, 113, 167, 57, "DVD products");
@@ -116,47 +111,44 @@ void TFrmMain::CreateDesign() {
     lblMachomepage = MakeHeaderArea(this, 705, 114, 161, 54, "Mac products");
     lblMachomepage->OnClick = bind(&TFrmMain::lblMachomepageClick);
 
-    const QColor highlight = framework::ButtonHighlightColor();
-    RzURLLabel4 = MakeLink(this, 426, 80, 122, 16, QString(), TahomaFont(13, true), highlight,
-                           highlight, PartnerSiteUrl);
-    RzURLLabel4->setAccessibleName(QStringLiteral("Partner site"));
+    RzURLLabel4 = MakeLink(this, 426, 80, 122, 16, std::string(), TFont{13, true, false}, framework::clBtnHighlight,
+                           framework::clBtnHighlight, PartnerSiteUrl);
+    RzURLLabel4->SetAccessibleName("Partner site");
 
     Label1 = Place(new TLabel(this), 623, 88, 144, 13);
-    Label1->setText(QStringLiteral("More information, please visit "));
-    Label1->SetFontColor(Qt::white);
-    Label1->setFont(TahomaFont(11));
+    Label1->SetCaption("More information, please visit ");
+    Label1->SetFontColor(framework::clWhite);
+    Label1->SetFont(TFont{11});
 
-    QFont underlined = TahomaFont(11);
-    underlined.setUnderline(true);
-    RzURLLabel1 = MakeLink(this, 768, 87, 100, 13, QStringLiteral("Quellory Homepage"), underlined,
-                           ToQColor(framework::clAqua), ToQColor(framework::clRed), HomePageUrl);
-    RzURLLabel2 = MakeLink(this, 639, 490, 59, 14, QStringLiteral("Homepage"), TahomaFont(12),
-                           framework::ButtonTextColor(), Qt::black, HomePageUrl);
+    RzURLLabel1 = MakeLink(this, 768, 87, 100, 13, "Quellory Homepage", TFont{11, false, true}, framework::clAqua,
+                           framework::clRed, HomePageUrl);
+    RzURLLabel2 = MakeLink(this, 639, 490, 59, 14, "Homepage", TFont{12}, framework::clBtnText, framework::clBlack,
+                           HomePageUrl);
     Image1 = Place(new TImage(this), 701, 489, 10, 24);
     Image1->SetPicture(SeparatorPicture());
-    RzURLLabel3 = MakeLink(this, 717, 490, 82, 14, QString::fromUtf8(kMacLinkName.data(), kMacLinkName.size()),
-                           TahomaFont(12), Qt::black, Qt::black, MacSiteUrl);
+    RzURLLabel3 = MakeLink(this, 717, 490, 82, 14, std::string(kMacLinkName), TFont{12}, framework::clBlack,
+                           framework::clBlack, MacSiteUrl);
     Image2 = Place(new TImage(this), 804, 489, 9, 25);
     Image2->SetPicture(SeparatorPicture());
-    lblSupport = MakeLink(this, 819, 490, 44, 14, QStringLiteral("Support"), TahomaFont(12), Qt::black,
-                          Qt::black, SupportPageUrl);
+    lblSupport = MakeLink(this, 819, 490, 44, 14, "Support", TFont{12}, framework::clBlack, framework::clBlack,
+                          SupportPageUrl);
 
     btnMin = MakeWindowButton(this, 811, '_', "Minimise");
-    btnMin->OnClick = [this](QObject* sender) { btnMinClick(sender); };
+    btnMin->OnClick = [this](TObject* sender) { btnMinClick(sender); };
     btnClose = MakeWindowButton(this, 843, 'x', "Close");
-    btnClose->OnClick = [this](QObject* sender) { btnCloseClick(sender); };
+    btnClose->OnClick = [this](TObject* sender) { btnCloseClick(sender); };
 
     for (const CatalogueEntry& product : kCatalogue) {
         auto* entry = Place(new TRzLabel(this), ColumnLeft(product.group), product.top, 0, 13);
         entry->SetTag(product.id);
-        entry->setFont(TahomaFont(11));
-        entry->SetFontColor(Qt::white);
+        entry->SetFont(TFont{11});
+        entry->SetFontColor(framework::clWhite);
         entry->SetTransparent(true);
-        entry->setCursor(Qt::PointingHandCursor);
+        entry->SetCursor(framework::TCursor::crHandPoint);
         entry->SetAutoSize(product.id != 125);
-        entry->SetCaption(QString::fromUtf8(product.displayName.data(), product.displayName.size()));
-        entry->setAccessibleName(entry->text());
-        if (product.id == 125) entry->resize(126, 13);
+        entry->SetCaption(std::string(product.displayName));
+        entry->SetAccessibleName(entry->Caption());
+        if (product.id == 125) entry->SetSize(126, 13);
         entry->OnClick = bind(&TFrmMain::ClickProudctExecute);
         entry->OnMouseLeave = bind(&TFrmMain::KeepBackColorExecute);
         switch (product.group) {
@@ -171,14 +163,13 @@ void TFrmMain::CreateDesign() {
     SetTabOrder();
 }
 
-void TFrmMain::keyPressEvent(QKeyEvent* event) {
+bool TFrmMain::KeyDown(TKey key, TShiftState shift) {
     // Ctrl+Q, as in most desktop programs, whatever the desktop's own keys.
-    if (event->key() == Qt::Key_Q && event->modifiers() == Qt::ControlModifier) {
-        event->accept();
+    if (key == framework::VK_Q_KEY && shift.Ctrl && !shift.Alt && !shift.Shift) {
         btnCloseClick(this);
-        return;
+        return true;
     }
-    TSkinnedForm::keyPressEvent(event);
+    return TSkinnedForm::KeyDown(key, shift);
 }
 
 void TFrmMain::SetTabOrder() {
@@ -186,7 +177,7 @@ void TFrmMain::SetTabOrder() {
     // the link bar, the links of the title band and the window buttons. The
     // DVD header was created first, so the chain starts right after the
     // window itself.
-    std::vector<QWidget*> chain;
+    std::vector<framework::TControl*> chain;
     const std::pair<ProductGroup, TRzLabel*> headers[] = {
         {ProductGroup::Dvd, lblDVDhomepage},     {ProductGroup::Video, lblVideohomepage},
         {ProductGroup::Suite, lblSuiteHomepage}, {ProductGroup::Audio, lblAudiohomepage},
@@ -199,7 +190,7 @@ void TFrmMain::SetTabOrder() {
         }
     }
     chain.insert(chain.end(), {RzURLLabel2, RzURLLabel3, lblSupport, RzURLLabel4, RzURLLabel1, btnMin, btnClose});
-    for (std::size_t i = 1; i < chain.size(); ++i) QWidget::setTabOrder(chain[i - 1], chain[i]);
+    TSkinnedForm::SetTabOrder(chain);
 }
 
 void TFrmMain::FormCreate() {
@@ -221,57 +212,57 @@ std::vector<TImage*> TFrmMain::InstalledMarks() const {
 }
 
 void TFrmMain::ScanInstalledProducts() {
-    const platform::RegistryStore registry = platform::RegistryStore::LoadLocalMachine();
+    const std::unique_ptr<platform::RegistryReader> registry = platform::OpenLocalMachine();
     std::vector<std::string> installed;
-    if (!GetSubKeyNames(registry, kMakerKey, &installed)) return;
+    if (!GetSubKeyNames(*registry, kMakerKey, &installed)) return;
 
     // The marks added on the way are components too; only those there
     // before the scan are visited.
-    const QObjectList components = children();
-    for (QObject* component : components) {
-        auto* entry = dynamic_cast<TRzLabel*>(component);
+    const int count = ComponentCount();
+    for (int i = 0; i < count; ++i) {
+        auto* entry = dynamic_cast<TRzLabel*>(Components(i));
         if (entry == nullptr) continue;
         const std::string id = std::to_string(entry->Tag());
         if (std::find(installed.begin(), installed.end(), id) == installed.end()) continue;
-        const std::string path = ReadRegString(registry, std::string(kMakerKey) + "\\" + id, "ExePath");
+        const std::string path = ReadRegString(*registry, std::string(kMakerKey) + "\\" + id, "ExePath");
         if (!platform::FileExists(path)) continue;
-        AddInstalledMark(entry->x(), entry->y());
+        AddInstalledMark(entry->Left(), entry->Top());
         entry->SetShowHint(false);
-        entry->SetHint(QString::fromStdString(path));
-        entry->setAccessibleDescription(QStringLiteral("Installed: starts the product"));
+        entry->SetHint(path);
+        entry->SetAccessibleDescription("Installed: starts the product");
     }
 }
 
 void TFrmMain::AddInstalledMark(int left, int top) {
     auto* mark = new TImage(this);
-    mark->resize(10, 8);
+    mark->SetSize(10, 8);
     try {
         mark->LoadFromFile(ProgramFolder() + "NaviSkin/Mark.bmp");
     } catch (...) {
         delete mark;
         throw;
     }
-    mark->move(left - mark->width() - 2, top + 3);
+    mark->SetPosition(left - mark->Width() - 2, top + 3);
     mark->SetTransparent(true);
-    mark->show();
+    mark->SetVisible(true);
     marks_.push_back(mark);
 }
 
-void TFrmMain::ChangeDVDRiperColorExecute(QObject* sender) { HighlightEntry(sender); }
-void TFrmMain::ChangeVideoConverterColorExecute(QObject* sender) { HighlightEntry(sender); }
-void TFrmMain::ChangeSuiteColorExecute(QObject* sender) { HighlightEntry(sender); }
-void TFrmMain::ChangeAudioColorExecute(QObject* sender) { HighlightEntry(sender); }
-void TFrmMain::ChangeMacColorExecute(QObject* sender) { HighlightEntry(sender); }
+void TFrmMain::ChangeDVDRiperColorExecute(TObject* sender) { HighlightEntry(sender); }
+void TFrmMain::ChangeVideoConverterColorExecute(TObject* sender) { HighlightEntry(sender); }
+void TFrmMain::ChangeSuiteColorExecute(TObject* sender) { HighlightEntry(sender); }
+void TFrmMain::ChangeAudioColorExecute(TObject* sender) { HighlightEntry(sender); }
+void TFrmMain::ChangeMacColorExecute(TObject* sender) { HighlightEntry(sender); }
 
-void TFrmMain::KeepBackColorExecute(QObject* sender) {
+void TFrmMain::KeepBackColorExecute(TObject* sender) {
     if (auto* label = dynamic_cast<TRzLabel*>(sender)) label->SetTransparent(true);
 }
 
-void TFrmMain::lblDVDhomepageClick(QObject*) { platform::OpenWebAddress(DvdCategoryUrl); }
-void TFrmMain::lblVideohomepageClick(QObject*) { platform::OpenWebAddress(VideoCategoryUrl); }
-void TFrmMain::lblSuiteHomepageClick(QObject*) { platform::OpenWebAddress(SuiteCategoryUrl); }
+void TFrmMain::lblDVDhomepageClick(TObject*) { platform::OpenWebAddress(DvdCategoryUrl); }
+void TFrmMain::lblVideohomepageClick(TObject*) { platform::OpenWebAddress(VideoCategoryUrl); }
+void TFrmMain::lblSuiteHomepageClick(TObject*) { platform::OpenWebAddress(SuiteCategoryUrl); }
 // The Audio group has no page of its own; it shares the Video group's.
-void TFrmMain::lblAudiohomepageClick(QObject*) { platform::OpenWebAddress(VideoCategoryUrl); }
-void TFrmMain::lblMachomepageClick(QObject*) { platform::OpenWebAddress(MacSiteUrl); }
+void TFrmMain::lblAudiohomepageClick(TObject*) { platform::OpenWebAddress(VideoCategoryUrl); }
+void TFrmMain::lblMachomepageClick(TObject*) { platform::OpenWebAddress(MacSiteUrl); }
 
 }  // namespace quellory::navigator

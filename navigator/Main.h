@@ -9,8 +9,10 @@
 #include "framework/rz_bmp_button.h"
 #include "framework/rz_label.h"
 #include "framework/rz_url_label.h"
-#include "platform/registry_store.h"
+#include "platform/process.h"
+#include "platform/registry.h"
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +20,7 @@
 namespace quellory::navigator {
 
 using framework::TImage;
+using framework::TObject;
 using framework::TLabel;
 using framework::TRzBmpButton;
 using framework::TRzLabel;
@@ -28,12 +31,12 @@ inline constexpr std::string_view kMakerKey = "SoftWare\\Quellory";
 
 // Fills `list` with the direct subkeys of the key and returns true; false
 // when the key does not exist or no list is given. Never throws.
-bool GetSubKeyNames(const platform::RegistryStore& root, std::string_view keyPath,
+bool GetSubKeyNames(const platform::RegistryReader& root, std::string_view keyPath,
                     std::vector<std::string>* list);
 
 // The string value of the key; "" when the key or value is missing, the value
 // is of another type, or anything goes wrong. Never throws.
-std::string ReadRegString(const platform::RegistryStore& root, std::string_view keyPath,
+std::string ReadRegString(const platform::RegistryReader& root, std::string_view keyPath,
                           std::string_view valueName);
 
 class TFrmMain : public TSkinnedForm {
@@ -67,31 +70,34 @@ public:
     void AddInstalledMark(int left, int top);
 
     // Mouse enter on an entry, one handler per group: the amber background.
-    void ChangeDVDRiperColorExecute(QObject* sender);
-    void ChangeVideoConverterColorExecute(QObject* sender);
-    void ChangeSuiteColorExecute(QObject* sender);
-    void ChangeAudioColorExecute(QObject* sender);
-    void ChangeMacColorExecute(QObject* sender);
+    void ChangeDVDRiperColorExecute(TObject* sender);
+    void ChangeVideoConverterColorExecute(TObject* sender);
+    void ChangeSuiteColorExecute(TObject* sender);
+    void ChangeAudioColorExecute(TObject* sender);
+    void ChangeMacColorExecute(TObject* sender);
     // Mouse leave on an entry: transparent again.
-    void KeepBackColorExecute(QObject* sender);
+    void KeepBackColorExecute(TObject* sender);
     // Click on an entry: starts the product or offers its download.
-    void ClickProudctExecute(QObject* sender);
+    void ClickProudctExecute(TObject* sender);
 
-    void lblDVDhomepageClick(QObject* sender);
-    void lblVideohomepageClick(QObject* sender);
-    void lblSuiteHomepageClick(QObject* sender);
-    void lblAudiohomepageClick(QObject* sender);
-    void lblMachomepageClick(QObject* sender);
+    void lblDVDhomepageClick(TObject* sender);
+    void lblVideohomepageClick(TObject* sender);
+    void lblSuiteHomepageClick(TObject* sender);
+    void lblAudiohomepageClick(TObject* sender);
+    void lblMachomepageClick(TObject* sender);
+
+    // Ctrl+Q closes the launcher; Alt+F4 closes either window.
+    bool KeyDown(framework::TKey key, framework::TShiftState shift) override;
 
 protected:
     void FormCreate() override;
-    // Ctrl+Q closes the launcher; Alt+F4 closes either window.
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void CreateDesign();
     void SetTabOrder();
     std::vector<TImage*> marks_;
+    // The watch on the product started last.
+    std::unique_ptr<platform::ProcessWatch> productWatch_;
 };
 
 // The amber of a highlighted entry, as the designs store colours.
@@ -99,6 +105,6 @@ inline constexpr framework::TColor kHoverColor = 50943;
 
 // Gives a TRzLabel sender the opaque amber background; other senders are
 // left alone.
-void HighlightEntry(QObject* sender);
+void HighlightEntry(TObject* sender);
 
 }  // namespace quellory::navigator

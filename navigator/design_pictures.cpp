@@ -1,34 +1,66 @@
 #include "design_pictures.h"
 
-#include <QPainter>
+#include <cstdint>
+#include <vector>
 
 namespace quellory::navigator {
+namespace {
 
-QImage SeparatorPicture() {
-    QImage picture(8, 21, QImage::Format_RGB888);
-    picture.fill(QColor::fromRgb(kLinkBarRgb));
-    for (int y = 2; y < 19; ++y) {
-        picture.setPixelColor(3, y, QColor(0x9A, 0xA7, 0xB6));
-        picture.setPixelColor(4, y, QColor(0xFF, 0xFF, 0xFF));
+constexpr std::uint32_t Opaque(unsigned rgb) { return 0xFF000000u | rgb; }
+
+class Pixels {
+public:
+    Pixels(int width, int height, unsigned rgb)
+        : width_(width), height_(height), pixels_(static_cast<std::size_t>(width) * height, Opaque(rgb)) {}
+    void Set(int x, int y, unsigned rgb) {
+        if (x >= 0 && y >= 0 && x < width_ && y < height_) pixels_[static_cast<std::size_t>(y) * width_ + x] = Opaque(rgb);
     }
-    return picture;
+    framework::TPicture Picture() { return framework::TPicture(width_, height_, std::move(pixels_)); }
+
+private:
+    int width_;
+    int height_;
+    std::vector<std::uint32_t> pixels_;
+};
+
+}  // namespace
+
+framework::TPicture SeparatorPicture() {
+    Pixels picture(8, 21, kLinkBarRgb);
+    for (int y = 2; y < 19; ++y) {
+        picture.Set(3, y, 0x9AA7B6);
+        picture.Set(4, y, 0xFFFFFF);
+    }
+    return picture.Picture();
 }
 
-QImage DesignButtonPicture(QSize size, char symbol) {
-    QImage picture(size, QImage::Format_RGB888);
-    picture.fill(QColor(0x5B, 0x6E, 0x85));
-    QPainter painter(&picture);
-    painter.setPen(QColor(0x3A, 0x48, 0x5A));
-    painter.drawRect(0, 0, size.width() - 1, size.height() - 1);
-    painter.setPen(QPen(Qt::white, 2));
-    const QPoint c(size.width() / 2, size.height() / 2);
-    if (symbol == 'x') {
-        painter.drawLine(c + QPoint(-3, -3), c + QPoint(3, 3));
-        painter.drawLine(c + QPoint(-3, 3), c + QPoint(3, -3));
-    } else if (symbol == '_') {
-        painter.drawLine(c + QPoint(-4, 3), c + QPoint(4, 3));
+framework::TPicture DesignButtonPicture(int width, int height, char symbol) {
+    Pixels picture(width, height, 0x5B6E85);
+    for (int x = 0; x < width; ++x) {
+        picture.Set(x, 0, 0x3A485A);
+        picture.Set(x, height - 1, 0x3A485A);
     }
-    return picture;
+    for (int y = 0; y < height; ++y) {
+        picture.Set(0, y, 0x3A485A);
+        picture.Set(width - 1, y, 0x3A485A);
+    }
+    // White strokes two pixels wide about the centre.
+    const int cx = width / 2;
+    const int cy = height / 2;
+    if (symbol == 'x') {
+        for (int d = -3; d <= 3; ++d) {
+            for (int w = 0; w < 2; ++w) {
+                picture.Set(cx + d + w, cy + d, 0xFFFFFF);
+                picture.Set(cx + d + w, cy - d, 0xFFFFFF);
+            }
+        }
+    } else if (symbol == '_') {
+        for (int x = cx - 4; x <= cx + 4; ++x) {
+            picture.Set(x, cy + 3, 0xFFFFFF);
+            picture.Set(x, cy + 4, 0xFFFFFF);
+        }
+    }
+    return picture.Picture();
 }
 
 }  // namespace quellory::navigator

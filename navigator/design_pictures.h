@@ -2,8 +2,7 @@
 // pictures are loaded, and the bottom links' separators.
 #pragma once
 
-#include <QImage>
-#include <QSize>
+#include "framework/picture_file.h"
 
 namespace quellory::navigator {
 
@@ -11,10 +10,10 @@ namespace quellory::navigator {
 inline constexpr unsigned kLinkBarRgb = 0xE9EEF4;
 
 // A vertical separator between the bottom links: 8 x 21, 24-bit.
-QImage SeparatorPicture();
+framework::TPicture SeparatorPicture();
 
 // A plain button face of the given size with an optional symbol: 'x'
 // (close), '_' (minimise) or none.
-QImage DesignButtonPicture(QSize size, char symbol);
+framework::TPicture DesignButtonPicture(int width, int height, char symbol);
 
 }  // namespace quellory::navigator

@@ -3,21 +3,21 @@
 // processes.
 #pragma once
 
+#include "platform/process.h"
+
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
-
-#include <sys/types.h>
-
-class QObject;
 
 namespace quellory::navigator {
 
 struct ProductLaunchServices {
-    std::function<std::optional<pid_t>(const std::string& path)> Start;
-    // Calls the handler from the event loop once the process has ended;
-    // never blocks. The watch ends with the context object.
-    std::function<void(pid_t, QObject* context, std::function<void(int exitCode)>)> Watch;
+    std::function<std::optional<platform::ProcessHandle>(const std::string& path)> Start;
+    // Calls the handler once the process has ended, the launcher's windows
+    // painting meanwhile; the watch ends when the returned object goes.
+    std::function<std::unique_ptr<platform::ProcessWatch>(platform::ProcessHandle, std::function<void(int exitCode)>)>
+        Watch;
 };
 
 // The services in use; by default the platform's process start and watch.

@@ -1,6 +1,7 @@
 #include "navigator_test_support.h"
 
 #include "Main.h"
+#include "framework/qt_bridge.h"
 #include "program_folder.h"
 
 #include <QDesktopServices>
@@ -23,17 +24,19 @@ void NavigatorTest::SetUp() {
     SetProgramFolder(programFolder_.path().toStdString());
     ::setenv("QUELLORY_REGISTRY_DIR", registryFolder_.path().toLocal8Bit().constData(), 1);
 
-    previousReporter_ = framework::SetErrorReporter([this](const QString& message) { errors_ << message; });
+    previousReporter_ = framework::SetErrorReporter(
+        [this](const std::string& message) { errors_ << QString::fromStdString(message); });
     for (const char* scheme : {"http", "https", "file"}) {
         QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &urls_, "Open");
     }
     previousLauncher_ = ProductLauncher();
-    ProductLauncher().Start = [this](const std::string& path) -> std::optional<pid_t> {
+    ProductLauncher().Start = [this](const std::string& path) -> std::optional<platform::ProcessHandle> {
         started_.push_back(path);
-        return 4242;
+        return platform::ProcessHandle{4242};
     };
-    ProductLauncher().Watch = [this](pid_t, QObject*, std::function<void(int)> onExit) {
+    ProductLauncher().Watch = [this](platform::ProcessHandle, std::function<void(int)> onExit) {
         productExit_ = std::move(onExit);
+        return std::unique_ptr<platform::ProcessWatch>();
     };
 }
 
@@ -53,8 +56,8 @@ void NavigatorTest::EndProduct(int exitCode) {
 
 std::unique_ptr<TFrmMain> NavigatorTest::CreateMainWindow() {
     auto form = std::make_unique<TFrmMain>();
-    form->show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    form->Show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(framework::Widget(form.get())));
     return form;
 }
 

@@ -4,9 +4,14 @@
 #pragma once
 
 #include "framework/error_box.h"
+#include "framework/label.h"
+#include "framework/qt_bridge.h"
+#include "framework/rz_bmp_button.h"
 #include "launch_services.h"
 #include "platform/url_recorder.h"
 
+#include <QAbstractButton>
+#include <QLabel>
 #include <QObject>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -24,6 +29,18 @@ class TFrmMain;
 }
 
 namespace quellory::navigator::testing_support {
+
+// The Qt widgets behind the framework's objects, for tests that drive or
+// inspect them as a window system would.
+inline QWidget* W(QWidget* widget) { return widget; }
+inline QWidget* W(const framework::TForm* form) { return framework::Widget(form); }
+inline QWidget* W(const framework::TControl* control) { return framework::Widget(control); }
+inline QLabel* W(const framework::TLabel* label) { return static_cast<QLabel*>(framework::Widget(label)); }
+inline QAbstractButton* W(const framework::TRzBmpButton* button) {
+    return static_cast<QAbstractButton*>(framework::Widget(button));
+}
+template <typename T>
+auto W(const std::unique_ptr<T>& object) { return W(object.get()); }
 
 class NavigatorTest : public testing::Test {
 protected:

@@ -2,16 +2,12 @@
 
 #include "Main.h"
 #include "framework/application.h"
-#include "framework/fonts.h"
 #include "platform/file_exists.h"
 #include "platform/named_lock.h"
 #include "platform/raise_request.h"
 #include "program_folder.h"
 #include "tracekit.h"
 #include "utf16.h"
-
-#include <QApplication>
-#include <QIcon>
 
 #include <cstdio>
 #include <cstdlib>
@@ -34,16 +30,6 @@ constexpr char kUsage[] =
     "register with .reg files in /etc/quellory/registry.d/ or the folder named\n"
     "by QUELLORY_REGISTRY_DIR.\n";
 
-bool IsSet(const char* variable) {
-    const char* value = std::getenv(variable);
-    return value != nullptr && value[0] != '\0';
-}
-
-// Qt's platforms that draw on a display server; the others need none.
-bool NeedsDisplayServer(std::string_view platform) {
-    return platform.starts_with("xcb") || platform.starts_with("wayland");
-}
-
 }  // namespace
 
 std::string ReadFullName(const std::string& programFolder) {
@@ -55,25 +41,6 @@ std::string ReadFullName(const std::string& programFolder) {
     std::string fullName = Utf16ToUtf8(ConfigGetStrPtr(handle, u"System.FullName"));
     ConfigFileDestroy(handle);
     return fullName;
-}
-
-bool DisplayAvailable(int argc, char** argv) {
-    if (IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY") || IsSet("WAYLAND_SOCKET")) return true;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view argument = argv[i];
-        if (argument == "-platform" || argument == "--platform") return true;  // Qt's own choice
-    }
-    // A list such as "wayland;xcb" is tried in order: it needs a display
-    // server only when every entry does.
-    const char* requested = std::getenv("QT_QPA_PLATFORM");
-    if (requested == nullptr || requested[0] == '\0') return false;
-    std::string_view list = requested;
-    while (!list.empty()) {
-        const std::size_t end = list.find(';');
-        if (!NeedsDisplayServer(list.substr(0, end))) return true;
-        list = end == std::string_view::npos ? std::string_view() : list.substr(end + 1);
-    }
-    return false;
 }
 
 std::optional<int> AnswerInformationOptions(int argc, char** argv) {
@@ -91,14 +58,8 @@ std::optional<int> AnswerInformationOptions(int argc, char** argv) {
     return std::nullopt;
 }
 
-void BringToFront(QWidget& mainWindow) {
-    framework::RestoreApplication();
-    mainWindow.raise();
-    mainWindow.activateWindow();
-    if (QWidget* prompt = QApplication::activeModalWidget()) {
-        prompt->raise();
-        prompt->activateWindow();
-    }
+void BringToFront(TFrmMain& mainWindow) {
+    framework::BringApplicationToFront(mainWindow);
 }
 
 int RunNavigator(int argc, char** argv) {
@@ -115,20 +76,14 @@ int RunNavigator(int argc, char** argv) {
         return 1;
     }
 
-    QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Quellory Navigator"));
-    // The menu entry and the icon theme's picture, so that window managers
-    // and task bars show the launcher's own icon.
-    QGuiApplication::setDesktopFileName(QStringLiteral("example.quellory.Navigator"));
-    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("example.quellory.Navigator")));
-    framework::RegisterDesignFonts();
+    framework::TApplication application(argc, argv, "Quellory Navigator");
     TFrmMain mainForm;
     std::optional<platform::RaiseRequests> raiseRequests;
     if (instance.outcome() == platform::NamedLock::Outcome::Acquired) {
         raiseRequests.emplace(fullName, [&mainForm] { BringToFront(mainForm); });
     }
-    mainForm.show();
-    application.exec();
+    mainForm.Show();
+    application.Run();
     return 0;
 }
 

@@ -4,7 +4,6 @@
 #include "design_pictures.h"
 #include "framework/application.h"
 #include "framework/error_box.h"
-#include "framework/fonts.h"
 #include "framework/picture_file.h"
 #include "launch_services.h"
 #include "platform/file_exists.h"
@@ -13,19 +12,14 @@
 #include "product_data.h"
 #include "program_folder.h"
 
-#include <QColor>
-#include <QKeyEvent>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <memory>
 
 namespace quellory::navigator {
 namespace {
 
 constexpr std::size_t kIniValueBuffer = 2048;
-const QColor kCaptionColor = framework::ToQColor(5066061);
+constexpr framework::TColor kCaptionColor = 5066061;
 
 std::size_t CodePoints(std::string_view text) {
     return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
@@ -41,19 +35,19 @@ std::string WebAddressOrHomePage(const std::string& ini, const std::string& sect
     return !cut && platform::IsWebAddress(value) ? value : std::string(HomePageUrl);
 }
 
-TLabel* MakeText(QWidget* owner, int left, int top, int width, int height, const char* text) {
+TLabel* MakeText(TfrmALoadDown* owner, int left, int top, int width, int height, const char* text) {
     auto* label = new TLabel(owner);
-    label->setGeometry(left, top, width, height);
-    label->setFont(framework::TahomaFont(13));
-    label->SetFontColor(Qt::white);
+    label->SetBounds(left, top, width, height);
+    label->SetFont(framework::TFont{13});
+    label->SetFontColor(framework::clWhite);
     label->SetTransparent(true);
-    label->setText(QString::fromUtf8(text));
+    label->SetCaption(text);
     return label;
 }
 
-TRzBmpButton* MakeButton(QWidget* owner, int left, int top, int width, int height) {
+TRzBmpButton* MakeButton(TfrmALoadDown* owner, int left, int top, int width, int height) {
     auto* button = new TRzBmpButton(owner);
-    button->setGeometry(left, top, width, height);
+    button->SetBounds(left, top, width, height);
     return button;
 }
 
@@ -68,9 +62,9 @@ void SkinButton(TRzBmpButton* button, const char* upName, const char* hotName, c
     if (disabledName != nullptr) button->SetDisabled(framework::LoadPictureForScreens(folder + disabledName, "bmp"));
 }
 
-TfrmALoadDown::TfrmALoadDown(QWidget* owner, int productId)
-    : TSkinnedForm(owner, QSize(327, 154)), FProductId(productId) {
-    setWindowTitle(QStringLiteral("Quellory Navigator"));
+TfrmALoadDown::TfrmALoadDown(framework::TForm* owner, int productId)
+    : TSkinnedForm(owner, framework::TSize{327, 154}, "TfrmALoadDown"), FProductId(productId) {
+    SetCaption("Quellory Navigator");
     CreateDesign();
     DoCreate();
 }
@@ -79,33 +73,32 @@ TfrmALoadDown::~TfrmALoadDown() = default;
 
 void TfrmALoadDown::CreateDesign() {
     Label1 = MakeText(this, 79, 48, 193, 17, "Product has not been installed!");
-    Label1->setWordWrap(true);
+    Label1->SetWordWrap(true);
     Label2 = MakeText(this, 79, 64, 241, 23, "Please Download and install the program.");
 
     BtnDownLoad = MakeButton(this, 79, 115, 77, 28);
-    BtnDownLoad->SetUp(DesignButtonPicture(QSize(77, 28), 0));
-    BtnDownLoad->OnClick = [this](QObject* sender) { BtnDownLoadClick(sender); };
+    BtnDownLoad->SetUp(DesignButtonPicture(77, 28, 0));
+    BtnDownLoad->OnClick = [this](TObject* sender) { BtnDownLoadClick(sender); };
     BtnMore = MakeButton(this, 170, 115, 77, 28);
-    BtnMore->SetUp(DesignButtonPicture(QSize(77, 28), 0));
-    BtnMore->OnClick = [this](QObject* sender) { BtnMoreClick(sender); };
+    BtnMore->SetUp(DesignButtonPicture(77, 28, 0));
+    BtnMore->OnClick = [this](TObject* sender) { BtnMoreClick(sender); };
     btnMin = MakeButton(this, 242, 6, 27, 16);
-    btnMin->OnClick = [this](QObject* sender) { btnMinClick(sender); };
+    btnMin->OnClick = [this](TObject* sender) { btnMinClick(sender); };
     btnClose = MakeButton(this, 273, 6, 27, 16);
-    btnClose->OnClick = [this](QObject* sender) { btnCloseClick(sender); };
+    btnClose->OnClick = [this](TObject* sender) { btnCloseClick(sender); };
 
-    BtnDownLoad->setAccessibleName(QStringLiteral("Download"));
-    BtnMore->setAccessibleName(QStringLiteral("Learn More"));
-    btnMin->setAccessibleName(QStringLiteral("Minimise"));
-    btnClose->setAccessibleName(QStringLiteral("Close"));
+    BtnDownLoad->SetAccessibleName("Download");
+    BtnMore->SetAccessibleName("Learn More");
+    btnMin->SetAccessibleName("Minimise");
+    btnClose->SetAccessibleName("Close");
 }
 
-void TfrmALoadDown::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        event->accept();
+bool TfrmALoadDown::KeyDown(framework::TKey key, framework::TShiftState shift) {
+    if (key == framework::VK_ESCAPE_KEY && shift.None()) {
         btnCloseClick(this);
-        return;
+        return true;
     }
-    TSkinnedForm::keyPressEvent(event);
+    return TSkinnedForm::KeyDown(key, shift);
 }
 
 void TfrmALoadDown::FormCreate() {
@@ -123,36 +116,35 @@ void TfrmALoadDown::FormCreate() {
     SkinButton(BtnMore, "Commonbutton.bmp", "Commonbutton_on.bmp", "Commonbutton_down.bmp",
                "Commonbutton_dis.bmp");
 
-    const QFont captionFont = framework::TahomaFont(framework::PointsToPixels(9));
-    BtnDownLoad->SetCaption(QStringLiteral("Download"));
-    BtnDownLoad->setFont(captionFont);
+    const framework::TFont captionFont{framework::PointsToPixels(9)};
+    BtnDownLoad->SetCaption("Download");
+    BtnDownLoad->SetFont(captionFont);
     BtnDownLoad->SetFontColor(kCaptionColor);
-    BtnMore->SetCaption(QStringLiteral("Learn More"));
-    BtnMore->setFont(captionFont);
+    BtnMore->SetCaption("Learn More");
+    BtnMore->SetFont(captionFont);
     BtnMore->SetFontColor(kCaptionColor);
 }
 
-void TfrmALoadDown::BtnDownLoadClick(QObject*) {
+void TfrmALoadDown::BtnDownLoadClick(TObject*) {
     platform::OpenWebAddress(FDownloadUrl);
 }
 
-void TfrmALoadDown::BtnMoreClick(QObject*) {
+void TfrmALoadDown::BtnMoreClick(TObject*) {
     platform::OpenWebAddress(FProductUrl);
 }
 
-void TFrmMain::ClickProudctExecute(QObject* sender) {
+void TFrmMain::ClickProudctExecute(TObject* sender) {
     auto* entry = dynamic_cast<TRzLabel*>(sender);
     if (entry == nullptr) return;
 
-    const std::string path = entry->Hint().toStdString();
+    const std::string path = entry->Hint();
     if (platform::FileExists(path)) {
         ProductLaunchServices& launcher = ProductLauncher();
         const auto process = launcher.Start(path);
         if (!process) {
             // Not started: nothing to wait for, and the launcher stays as it is.
-            const int error = errno;
-            framework::ShowErrorBox(QStringLiteral("Cannot start %1 (%2): %3.")
-                                        .arg(entry->text(), entry->Hint(), QString::fromLocal8Bit(std::strerror(error))));
+            const std::string reason = platform::StartFailureReason();
+            framework::ShowErrorBox("Cannot start " + entry->Caption() + " (" + path + "): " + reason + ".");
             return;
         }
         // The launcher keeps out of the way until the product ends: down and
@@ -160,7 +152,7 @@ void TFrmMain::ClickProudctExecute(QObject* sender) {
         // desktop never sees it hang.
         framework::MinimizeApplication();
         framework::SetApplicationEnabled(false);
-        launcher.Watch(*process, this, [](int) {
+        productWatch_ = launcher.Watch(*process, [](int) {
             framework::SetApplicationEnabled(true);
             framework::RestoreApplication();
         });
@@ -170,7 +162,7 @@ void TFrmMain::ClickProudctExecute(QObject* sender) {
     HighlightEntry(entry);
     entry->OnMouseLeave = nullptr;
     const auto restore = [this, entry] {
-        entry->OnMouseLeave = [this](QObject* s) { KeepBackColorExecute(s); };
+        entry->OnMouseLeave = [this](TObject* s) { KeepBackColorExecute(s); };
         entry->SetTransparent(true);
     };
     std::unique_ptr<TfrmALoadDown> prompt;

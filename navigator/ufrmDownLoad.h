@@ -12,6 +12,7 @@
 namespace quellory::navigator {
 
 using framework::TLabel;
+using framework::TObject;
 using framework::TRzBmpButton;
 
 // Loads the button's up, hot, down and (when named) disabled pictures from
@@ -22,7 +23,7 @@ void SkinButton(TRzBmpButton* button, const char* upName, const char* hotName, c
 
 class TfrmALoadDown : public TSkinnedForm {
 public:
-    TfrmALoadDown(QWidget* owner, int productId);
+    TfrmALoadDown(framework::TForm* owner, int productId);
     ~TfrmALoadDown() override;
 
     // The window design.
@@ -37,13 +38,14 @@ public:
     const std::string& DownloadUrl() const { return FDownloadUrl; }
     const std::string& ProductUrl() const { return FProductUrl; }
 
-    void BtnDownLoadClick(QObject* sender);
-    void BtnMoreClick(QObject* sender);
+    void BtnDownLoadClick(TObject* sender);
+    void BtnMoreClick(TObject* sender);
+
+    // Escape closes the prompt, as its close button does.
+    bool KeyDown(framework::TKey key, framework::TShiftState shift) override;
 
 protected:
     void FormCreate() override;
-    // Escape closes the prompt, as its close button does.
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void CreateDesign();

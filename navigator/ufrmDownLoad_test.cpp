@@ -19,12 +19,13 @@ namespace quellory::navigator {
 namespace {
 
 using testing_support::NavigatorTest;
+using testing_support::W;
 
 const QString kHome = QString::fromUtf8(HomePageUrl.data(), HomePageUrl.size());
 
 TfrmALoadDown* OpenPrompt() {
     for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (auto* prompt = dynamic_cast<TfrmALoadDown*>(window); prompt && prompt->isVisible()) return prompt;
+        if (auto* prompt = dynamic_cast<TfrmALoadDown*>(framework::FormOf(window)); prompt && W(prompt)->isVisible()) return prompt;
     }
     return nullptr;
 }
@@ -40,9 +41,9 @@ protected:
             ran = true;
             if (prompt == nullptr) return;
             whilePromptOpen(prompt);
-            if (prompt->isVisible()) prompt->close();
+            if (W(prompt)->isVisible()) W(prompt)->close();
         });
-        QTest::mouseClick(form.Entry(id), Qt::LeftButton, {}, QPoint(3, 3));
+        QTest::mouseClick(W(form.Entry(id)), Qt::LeftButton, {}, QPoint(3, 3));
         EXPECT_TRUE(ran);
     }
 };
@@ -52,29 +53,29 @@ TEST_F(ProductClick, StartsAnInstalledProductAndKeepsTheLauncherDownAndInertUnti
     RegisterProduct("113", program);
     RegisterProduct("123", program);
     const auto form = CreateMainWindow();
-    QTest::mouseClick(form->Entry(113), Qt::LeftButton, {}, QPoint(3, 3));
+    QTest::mouseClick(W(form->Entry(113)), Qt::LeftButton, {}, QPoint(3, 3));
     // The click has returned while the product runs.
     EXPECT_EQ(started_, std::vector<std::string>{program});
-    EXPECT_TRUE(form->isMinimized());
-    EXPECT_FALSE(form->isEnabled());
+    EXPECT_TRUE(W(form)->isMinimized());
+    EXPECT_FALSE(W(form)->isEnabled());
     EXPECT_EQ(OpenPrompt(), nullptr);
 
     // Restored by hand during the run, it paints, and clicks are dropped.
-    form->showNormal();
-    EXPECT_FALSE(form->grab().toImage().isNull());
-    QTest::mouseClick(form->Entry(123), Qt::LeftButton, {}, QPoint(3, 3));
-    QTest::mouseClick(form->Entry(113), Qt::LeftButton, {}, QPoint(3, 3));
-    QTest::keyClick(form.get(), Qt::Key_Q, Qt::ControlModifier);
+    W(form)->showNormal();
+    EXPECT_FALSE(W(form)->grab().toImage().isNull());
+    QTest::mouseClick(W(form->Entry(123)), Qt::LeftButton, {}, QPoint(3, 3));
+    QTest::mouseClick(W(form->Entry(113)), Qt::LeftButton, {}, QPoint(3, 3));
+    QTest::keyClick(W(form.get()), Qt::Key_Q, Qt::ControlModifier);
     QApplication::processEvents();
     EXPECT_EQ(started_.size(), 1u);
-    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(W(form)->isVisible());
 
-    form->showMinimized();
+    W(form)->showMinimized();
     EndProduct();
-    EXPECT_FALSE(form->isMinimized());
-    EXPECT_TRUE(form->isEnabled());
-    EXPECT_TRUE(form->isVisible());
-    QTest::mouseClick(form->Entry(123), Qt::LeftButton, {}, QPoint(3, 3));
+    EXPECT_FALSE(W(form)->isMinimized());
+    EXPECT_TRUE(W(form)->isEnabled());
+    EXPECT_TRUE(W(form)->isVisible());
+    QTest::mouseClick(W(form->Entry(123)), Qt::LeftButton, {}, QPoint(3, 3));
     EXPECT_EQ(started_.size(), 2u) << "the launcher answers again";
 }
 
@@ -83,9 +84,9 @@ TEST_F(ProductClick, ADoubleClickStartsTheProductOnce) {
     RegisterProduct("113", program);
     const auto form = CreateMainWindow();
     // What a window system delivers: press, release, double click, release.
-    QTest::mouseClick(form->Entry(113), Qt::LeftButton, {}, QPoint(3, 3));
-    QTest::mouseDClick(form->Entry(113), Qt::LeftButton, {}, QPoint(3, 3));
-    QTest::mouseRelease(form->Entry(113), Qt::LeftButton, {}, QPoint(3, 3));
+    QTest::mouseClick(W(form->Entry(113)), Qt::LeftButton, {}, QPoint(3, 3));
+    QTest::mouseDClick(W(form->Entry(113)), Qt::LeftButton, {}, QPoint(3, 3));
+    QTest::mouseRelease(W(form->Entry(113)), Qt::LeftButton, {}, QPoint(3, 3));
     EXPECT_EQ(started_, std::vector<std::string>{program});
 }
 
@@ -99,15 +100,18 @@ TEST_F(ProductClick, AProductThatCannotStartIsReportedAndNotWaitedFor) {
     ASSERT_EQ(form->InstalledMarks().size(), 1u);
     ProductLauncher().Start = platform::StartProcess;
     bool watched = false;
-    ProductLauncher().Watch = [&](pid_t, QObject*, std::function<void(int)>) { watched = true; };
-    QTest::mouseClick(form->Entry(113), Qt::LeftButton, {}, QPoint(3, 3));
+    ProductLauncher().Watch = [&](platform::ProcessHandle, std::function<void(int)>) {
+        watched = true;
+        return std::unique_ptr<platform::ProcessWatch>();
+    };
+    QTest::mouseClick(W(form->Entry(113)), Qt::LeftButton, {}, QPoint(3, 3));
     EXPECT_FALSE(watched);
     ASSERT_EQ(errors_.size(), 1);
-    EXPECT_TRUE(errors_[0].contains(form->Entry(113)->text())) << errors_[0].toStdString();
+    EXPECT_TRUE(errors_[0].contains(QString::fromStdString(form->Entry(113)->Caption()))) << errors_[0].toStdString();
     EXPECT_TRUE(errors_[0].contains(QString::fromStdString(program))) << errors_[0].toStdString();
     EXPECT_TRUE(errors_[0].contains("Permission denied")) << errors_[0].toStdString();
-    EXPECT_FALSE(form->isMinimized());
-    EXPECT_TRUE(form->isEnabled());
+    EXPECT_FALSE(W(form)->isMinimized());
+    EXPECT_TRUE(W(form)->isEnabled());
     EXPECT_EQ(OpenPrompt(), nullptr);
 }
 
@@ -119,10 +123,10 @@ TEST_F(ProductClick, RunsARealProductToItsEnd) {
     RegisterProduct("123", program);
     const auto form = CreateMainWindow();
     ProductLauncher() = {platform::StartProcess, platform::WatchProcess};
-    QTest::mouseClick(form->Entry(123), Qt::LeftButton, {}, QPoint(3, 3));
-    EXPECT_TRUE(form->isMinimized());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return form->isEnabled(); }, 10000));
-    EXPECT_FALSE(form->isMinimized());
+    QTest::mouseClick(W(form->Entry(123)), Qt::LeftButton, {}, QPoint(3, 3));
+    EXPECT_TRUE(W(form)->isMinimized());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return W(form)->isEnabled(); }, 10000));
+    EXPECT_FALSE(W(form)->isMinimized());
     // The product got no arguments.
     std::ifstream in(marker);
     std::string arguments;
@@ -135,21 +139,21 @@ TEST_F(ProductClick, KeepsTheEntryHighlightedWhileThePromptIsOpen) {
     TRzLabel* entry = form->Entry(248);
     ClickWithPrompt(*form, 248, [&](TfrmALoadDown* prompt) {
         EXPECT_EQ(prompt->ProductId(), 248);
-        EXPECT_TRUE(prompt->isModal());
+        EXPECT_TRUE(W(prompt)->isModal());
         EXPECT_FALSE(entry->Transparent());
-        QTest::mouseMove(form.get(), QPoint(450, 520));
+        QTest::mouseMove(W(form.get()), QPoint(450, 520));
         QEvent leave(QEvent::Leave);
-        QApplication::sendEvent(entry, &leave);
+        QApplication::sendEvent(W(entry), &leave);
         EXPECT_FALSE(entry->Transparent());
-        EXPECT_EQ(entry->Color(), QColor(255, 198, 0));
-        QTest::mouseClick(prompt->btnClose, Qt::LeftButton);
+        EXPECT_EQ(framework::ToQColor(entry->Color()), QColor(255, 198, 0));
+        QTest::mouseClick(W(prompt->btnClose), Qt::LeftButton);
     });
     EXPECT_TRUE(entry->Transparent());
     EXPECT_EQ(OpenPrompt(), nullptr);
     // The mouse-leave handler is back.
     form->ChangeDVDRiperColorExecute(entry);
     QEvent leave(QEvent::Leave);
-    QApplication::sendEvent(entry, &leave);
+    QApplication::sendEvent(W(entry), &leave);
     EXPECT_TRUE(entry->Transparent());
 }
 
@@ -168,23 +172,23 @@ TEST_F(ProductClick, AMarkedProductThatWasRemovedOpensThePrompt) {
 TEST_F(ProductClick, ThePromptsMinimiseButtonTakesTheLauncherDownToo) {
     const auto form = CreateMainWindow();
     ClickWithPrompt(*form, 113, [&](TfrmALoadDown* prompt) {
-        QTest::mouseClick(prompt->btnMin, Qt::LeftButton);
-        EXPECT_TRUE(form->isMinimized());
-        EXPECT_TRUE(prompt->isMinimized());
+        QTest::mouseClick(W(prompt->btnMin), Qt::LeftButton);
+        EXPECT_TRUE(W(form)->isMinimized());
+        EXPECT_TRUE(W(prompt)->isMinimized());
         // Restoring the launcher brings the prompt back, still modal.
-        form->showNormal();
-        EXPECT_FALSE(prompt->isMinimized());
-        EXPECT_TRUE(prompt->isModal());
-        EXPECT_TRUE(prompt->isVisible());
+        W(form)->showNormal();
+        EXPECT_FALSE(W(prompt)->isMinimized());
+        EXPECT_TRUE(W(prompt)->isModal());
+        EXPECT_TRUE(W(prompt)->isVisible());
     });
 }
 
 TEST_F(ProductClick, ThePromptIsCentredOnTheLauncher) {
     const auto form = CreateMainWindow();
-    form->move(form->pos() + QPoint(-120, 70));
+    W(form)->move(W(form)->pos() + QPoint(-120, 70));
     ClickWithPrompt(*form, 113, [&](TfrmALoadDown* prompt) {
         // Odd sizes leave half a pixel to round.
-        EXPECT_LE((prompt->frameGeometry().center() - form->frameGeometry().center()).manhattanLength(), 1);
+        EXPECT_LE((W(prompt)->frameGeometry().center() - W(form)->frameGeometry().center()).manhattanLength(), 1);
     });
 }
 
@@ -194,25 +198,25 @@ TEST_F(ProductClick, TheKeyboardReachesAndUsesEntriesAndThePromptsButtons) {
     WriteToProgramFolder("DownLoad.ini", "[113]\nDownload=https://dl.example/113\n");
     const auto form = CreateMainWindow();
     const auto tab = [](QWidget* window, bool back = false) {
-        QTest::keyClick(window, back ? Qt::Key_Backtab : Qt::Key_Tab, back ? Qt::ShiftModifier : Qt::NoModifier);
+        QTest::keyClick(W(window), back ? Qt::Key_Backtab : Qt::Key_Tab, back ? Qt::ShiftModifier : Qt::NoModifier);
         return window->focusWidget();
     };
     // Tab runs through the catalogue, a group's header before its entries,
     // then the links and the window buttons, and around again.
     std::vector<QWidget*> reached;
-    for (int i = 0; i < 3; ++i) reached.push_back(tab(form.get()));
-    EXPECT_EQ(reached, (std::vector<QWidget*>{form->lblDVDhomepage, form->Entry(113), form->Entry(114)}));
-    EXPECT_EQ(tab(form.get(), true), form->Entry(113));
-    for (int i = 0; i < 14; ++i) tab(form.get());
-    EXPECT_EQ(form->focusWidget(), form->lblVideohomepage);
-    for (int i = 0; i < 13 + 14 + 5 + 5; ++i) tab(form.get());
-    EXPECT_EQ(tab(form.get()), form->RzURLLabel2);
-    for (int i = 0; i < 4; ++i) tab(form.get());
-    EXPECT_EQ(tab(form.get()), form->btnMin);
-    EXPECT_EQ(tab(form.get()), form->btnClose);
-    EXPECT_EQ(tab(form.get()), form->lblDVDhomepage);
-    EXPECT_EQ(tab(form.get(), true), form->btnClose);
-    form->Entry(113)->setFocus(Qt::TabFocusReason);
+    for (int i = 0; i < 3; ++i) reached.push_back(tab(W(form)));
+    EXPECT_EQ(reached, (std::vector<QWidget*>{W(form->lblDVDhomepage), W(form->Entry(113)), W(form->Entry(114))}));
+    EXPECT_EQ(tab(W(form), true), W(form->Entry(113)));
+    for (int i = 0; i < 14; ++i) tab(W(form));
+    EXPECT_EQ(W(form)->focusWidget(), W(form->lblVideohomepage));
+    for (int i = 0; i < 13 + 14 + 5 + 5; ++i) tab(W(form));
+    EXPECT_EQ(tab(W(form)), W(form->RzURLLabel2));
+    for (int i = 0; i < 4; ++i) tab(W(form));
+    EXPECT_EQ(tab(W(form)), W(form->btnMin));
+    EXPECT_EQ(tab(W(form)), W(form->btnClose));
+    EXPECT_EQ(tab(W(form)), W(form->lblDVDhomepage));
+    EXPECT_EQ(tab(W(form), true), W(form->btnClose));
+    W(form->Entry(113))->setFocus(Qt::TabFocusReason);
 
     // Enter on an entry that is not installed opens the prompt; there Tab
     // reaches Download, Enter opens its address, Escape closes the prompt.
@@ -221,55 +225,56 @@ TEST_F(ProductClick, TheKeyboardReachesAndUsesEntriesAndThePromptsButtons) {
         TfrmALoadDown* prompt = OpenPrompt();
         ASSERT_NE(prompt, nullptr);
         prompted = true;
-        EXPECT_EQ(tab(prompt), prompt->BtnDownLoad);
-        QTest::keyClick(prompt->BtnDownLoad, Qt::Key_Return);
+        EXPECT_EQ(tab(W(prompt)), W(prompt->BtnDownLoad));
+        QTest::keyClick(W(prompt->BtnDownLoad), Qt::Key_Return);
         EXPECT_TRUE(QTest::qWaitFor([&] { return !urls_.opened.isEmpty(); }, 2000));
         EXPECT_EQ(urls_.opened, QStringList{"https://dl.example/113"});
-        QTest::keyClick(prompt->BtnDownLoad, Qt::Key_Escape);
-        EXPECT_FALSE(prompt->isVisible());
+        QTest::keyClick(W(prompt->BtnDownLoad), Qt::Key_Escape);
+        EXPECT_FALSE(W(prompt)->isVisible());
     });
-    QTest::keyClick(form->Entry(113), Qt::Key_Return);
+    QTest::keyClick(W(form->Entry(113)), Qt::Key_Return);
     EXPECT_TRUE(prompted);
     EXPECT_EQ(OpenPrompt(), nullptr);
 
     // Space on an installed entry starts it.
-    QTest::keyClick(form->Entry(114), Qt::Key_Space);
+    QTest::keyClick(W(form->Entry(114)), Qt::Key_Space);
     EXPECT_EQ(started_, std::vector<std::string>{program});
 }
 
 TEST_F(ProductClick, TheFocusedControlShowsAFrame) {
     const auto form = CreateMainWindow();
-    for (QWidget* control : std::initializer_list<QWidget*>{form->Entry(113), form->btnClose}) {
+    for (QWidget* control : std::initializer_list<QWidget*>{W(form->Entry(113)), W(form->btnClose)}) {
         const QImage plain = control->grab().toImage();
         control->setFocus(Qt::TabFocusReason);
         EXPECT_NE(control->grab().toImage(), plain) << control->metaObject()->className();
         control->clearFocus();
     }
     // A click gives no focus, so no frame.
-    QTest::mouseClick(form->RzURLLabel2, Qt::LeftButton, {}, QPoint(3, 3));
-    EXPECT_FALSE(form->RzURLLabel2->hasFocus());
+    QTest::mouseClick(W(form->RzURLLabel2), Qt::LeftButton, {}, QPoint(3, 3));
+    EXPECT_FALSE(W(form->RzURLLabel2)->hasFocus());
 }
 
 TEST_F(ProductClick, AltF4AndCtrlQCloseTheLauncherWithoutAWindowManager) {
     for (const QKeyCombination keys : {QKeyCombination(Qt::ControlModifier, Qt::Key_Q),
                                        QKeyCombination(Qt::AltModifier, Qt::Key_F4)}) {
         const auto form = CreateMainWindow();
-        form->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-        QTest::keyClick(form.get(), keys.key(), keys.keyboardModifiers());
-        EXPECT_FALSE(form->isVisible()) << keys.toCombined();
+        W(form)->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(W(form.get())));
+        QTest::keyClick(W(form.get()), keys.key(), keys.keyboardModifiers());
+        EXPECT_FALSE(W(form)->isVisible()) << keys.toCombined();
     }
 }
 
 TEST_F(ProductClick, EntriesLinksAndButtonsHaveAccessibleNames) {
     RegisterProduct("113", ExistingProgram("dvd-ripper"));
     const auto form = CreateMainWindow();
-    const auto name = [](QWidget* widget) {
+    const auto name = [](const framework::TControl* control) {
+        QWidget* widget = W(control);
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
         return accessible != nullptr ? accessible->text(QAccessible::Name) : QString();
     };
-    EXPECT_EQ(name(form->Entry(113)), form->Entry(113)->text());
-    EXPECT_FALSE(QAccessible::queryAccessibleInterface(form->Entry(113))->text(QAccessible::Description).isEmpty());
+    EXPECT_EQ(name(form->Entry(113)), QString::fromStdString(form->Entry(113)->Caption()));
+    EXPECT_FALSE(QAccessible::queryAccessibleInterface(W(form->Entry(113)))->text(QAccessible::Description).isEmpty());
     EXPECT_EQ(name(form->lblDVDhomepage), "DVD products");
     EXPECT_EQ(name(form->RzURLLabel4), "Partner site");
     EXPECT_EQ(name(form->lblSupport), "Support");
@@ -307,8 +312,8 @@ TEST_F(DownloadPrompt, TakesItsAddressesFromDownLoadIniWithTheHomePageAsFallback
     for (const auto& c : cases) {
         TfrmALoadDown prompt(nullptr, c.id);
         urls_.opened.clear();
-        QTest::mouseClick(prompt.BtnDownLoad, Qt::LeftButton);
-        QTest::mouseClick(prompt.BtnMore, Qt::LeftButton);
+        QTest::mouseClick(W(prompt.BtnDownLoad), Qt::LeftButton);
+        QTest::mouseClick(W(prompt.BtnMore), Qt::LeftButton);
         EXPECT_EQ(urls_.opened, (QStringList{c.download, c.product})) << c.id;
     }
     EXPECT_TRUE(errors_.isEmpty()) << errors_.join("\n").toStdString();
@@ -323,36 +328,36 @@ TEST_F(DownloadPrompt, WithoutDownLoadIniBothButtonsOpenTheHomePage) {
 
 TEST_F(DownloadPrompt, BuildsTheDesignedWindow) {
     TfrmALoadDown prompt(nullptr, 113);
-    EXPECT_EQ(prompt.size(), QSize(327, 154));
-    EXPECT_FALSE(prompt.mask().isEmpty());
-    EXPECT_FALSE(prompt.mask().contains(QPoint(0, 0)));
-    const QImage shown = prompt.grab().toImage();
+    EXPECT_EQ(W(&prompt)->size(), QSize(327, 154));
+    EXPECT_FALSE(W(&prompt)->mask().isEmpty());
+    EXPECT_FALSE(W(&prompt)->mask().contains(QPoint(0, 0)));
+    const QImage shown = W(&prompt)->grab().toImage();
     EXPECT_EQ(qAlpha(shown.pixel(0, 0)), 0);
     EXPECT_EQ(qAlpha(shown.pixel(326, 153)), 0);
     EXPECT_EQ(qAlpha(shown.pixel(160, 100)), 255);
-    EXPECT_EQ(prompt.Label1->text(), "Product has not been installed!");
-    EXPECT_EQ(prompt.Label2->text(), "Please Download and install the program.");
-    EXPECT_EQ(prompt.Label1->geometry(), QRect(79, 48, 193, 17));
-    EXPECT_EQ(prompt.Label2->geometry(), QRect(79, 64, 241, 23));
-    EXPECT_TRUE(prompt.Label1->wordWrap());
+    EXPECT_EQ(prompt.Label1->Caption(), "Product has not been installed!");
+    EXPECT_EQ(prompt.Label2->Caption(), "Please Download and install the program.");
+    EXPECT_EQ(W(prompt.Label1)->geometry(), QRect(79, 48, 193, 17));
+    EXPECT_EQ(W(prompt.Label2)->geometry(), QRect(79, 64, 241, 23));
+    EXPECT_TRUE(W(prompt.Label1)->wordWrap());
     for (const TLabel* label : {prompt.Label1, prompt.Label2}) {
-        EXPECT_EQ(label->font().pixelSize(), 13);
-        EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(Qt::white));
+        EXPECT_EQ(W(label)->font().pixelSize(), 13);
+        EXPECT_EQ(W(label)->palette().color(QPalette::WindowText), QColor(Qt::white));
         EXPECT_TRUE(label->Transparent());
     }
     for (const TRzBmpButton* button : {prompt.BtnDownLoad, prompt.BtnMore}) {
-        EXPECT_EQ(button->font().pixelSize(), 12);  // 9 pt
-        EXPECT_EQ(button->FontColor(), QColor(77, 77, 77));
+        EXPECT_EQ(W(button)->font().pixelSize(), 12);  // 9 pt
+        EXPECT_EQ(framework::ToQColor(button->FontColor()), QColor(77, 77, 77));
     }
-    EXPECT_EQ(prompt.BtnDownLoad->geometry(), QRect(79, 115, 77, 28));
-    EXPECT_EQ(prompt.BtnMore->geometry(), QRect(170, 115, 77, 28));
-    EXPECT_EQ(prompt.btnMin->geometry(), QRect(242, 6, 27, 16));
-    EXPECT_EQ(prompt.btnClose->geometry(), QRect(273, 6, 27, 16));
-    EXPECT_EQ(prompt.BtnDownLoad->text(), "Download");
-    EXPECT_EQ(prompt.BtnMore->text(), "Learn More");
+    EXPECT_EQ(W(prompt.BtnDownLoad)->geometry(), QRect(79, 115, 77, 28));
+    EXPECT_EQ(W(prompt.BtnMore)->geometry(), QRect(170, 115, 77, 28));
+    EXPECT_EQ(W(prompt.btnMin)->geometry(), QRect(242, 6, 27, 16));
+    EXPECT_EQ(W(prompt.btnClose)->geometry(), QRect(273, 6, 27, 16));
+    EXPECT_EQ(prompt.BtnDownLoad->Caption(), "Download");
+    EXPECT_EQ(prompt.BtnMore->Caption(), "Learn More");
     // Focus comes from the keyboard only, so a click leaves no focus frame.
-    EXPECT_EQ(prompt.BtnMore->focusPolicy(), Qt::TabFocus);
-    EXPECT_FALSE(prompt.BtnMore->Bitmaps().Disabled.isNull());
+    EXPECT_EQ(W(prompt.BtnMore)->focusPolicy(), Qt::TabFocus);
+    EXPECT_FALSE(prompt.BtnMore->Bitmaps().Disabled.Empty());
 }
 
 TEST_F(DownloadPrompt, AMissingSkinLeavesTheAddressesUnsetAndTheCaptionsEmpty) {
@@ -361,8 +366,8 @@ TEST_F(DownloadPrompt, AMissingSkinLeavesTheAddressesUnsetAndTheCaptionsEmpty) {
     ASSERT_EQ(errors_.size(), 1);
     EXPECT_TRUE(errors_[0].contains("Download.png"));
     EXPECT_TRUE(prompt.DownloadUrl().empty());
-    EXPECT_TRUE(prompt.BtnDownLoad->text().isEmpty());
-    QTest::mouseClick(prompt.BtnDownLoad, Qt::LeftButton);
+    EXPECT_TRUE(prompt.BtnDownLoad->Caption().empty());
+    QTest::mouseClick(W(prompt.BtnDownLoad), Qt::LeftButton);
     EXPECT_TRUE(urls_.opened.isEmpty());
 }
 
@@ -372,9 +377,9 @@ TEST_F(DownloadPrompt, AMissingButtonPictureSkipsTheRestOfTheCreation) {
     TfrmALoadDown prompt(nullptr, 113);
     ASSERT_EQ(errors_.size(), 1);
     EXPECT_TRUE(errors_[0].contains("Commonbutton_on.bmp"));
-    EXPECT_FALSE(prompt.btnMin->Bitmaps().Hot.isNull());
-    EXPECT_TRUE(prompt.BtnDownLoad->Bitmaps().Hot.isNull());
-    EXPECT_TRUE(prompt.BtnMore->text().isEmpty());
+    EXPECT_FALSE(prompt.btnMin->Bitmaps().Hot.Empty());
+    EXPECT_TRUE(prompt.BtnDownLoad->Bitmaps().Hot.Empty());
+    EXPECT_TRUE(prompt.BtnMore->Caption().empty());
     EXPECT_EQ(prompt.DownloadUrl(), "https://dl.example/113");
 }
 

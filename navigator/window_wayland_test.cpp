@@ -3,6 +3,7 @@
 // them, not the skin's magenta. Run by run_under_weston.sh; the screen is
 // read back with weston-screenshooter.
 #include "Main.h"
+#include "navigator_test_support.h"
 #include "program_folder.h"
 #include "ufrmDownLoad.h"
 
@@ -24,6 +25,8 @@
 
 namespace quellory::navigator {
 namespace {
+
+using testing_support::W;
 
 // The desktop colour run_under_weston.sh gives the compositor.
 const QRgb kBackdrop = qRgb(0x3C, 0x8D, 0x5A);
@@ -95,10 +98,10 @@ protected:
 TEST_F(WaylandWindow, TheLaunchersCutOutCornersShowTheDesktop) {
     TFrmMain form;
     ASSERT_NE(form.Skin(), nullptr);
-    form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    W(&form)->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(W(&form)));
     QRect box;
-    const QImage screen = ScreenWithWindow(form.size(), &box);
+    const QImage screen = ScreenWithWindow(W(&form)->size(), &box);
     ASSERT_FALSE(screen.isNull()) << "weston-screenshooter gave no picture";
     screen.save(QStringLiteral(TEST_ARTIFACT_DIR) + "/navigator-wayland.png");
     ASSERT_EQ(box.size(), QSize(899, 540));
@@ -110,10 +113,10 @@ TEST_F(WaylandWindow, TheLaunchersCutOutCornersShowTheDesktop) {
 
 TEST_F(WaylandWindow, ThePromptsCutOutCornersShowTheDesktop) {
     TfrmALoadDown prompt(nullptr, 113);
-    prompt.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&prompt));
+    W(&prompt)->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(W(&prompt)));
     QRect box;
-    const QImage screen = ScreenWithWindow(prompt.size(), &box);
+    const QImage screen = ScreenWithWindow(W(&prompt)->size(), &box);
     ASSERT_FALSE(screen.isNull()) << "weston-screenshooter gave no picture";
     ASSERT_EQ(box.size(), QSize(327, 154));
     ExpectCornersShowTheBackdrop(screen, box);

@@ -2,6 +2,7 @@
 // what lies behind it. Run under xvfb-run with the xcb platform; the
 // screenshot is kept for people to look at.
 #include "Main.h"
+#include "navigator_test_support.h"
 #include "ufrmDownLoad.h"
 #include "product_data.h"
 #include "platform/named_lock.h"
@@ -29,6 +30,8 @@
 
 namespace quellory::navigator {
 namespace {
+
+using testing_support::W;
 
 const QColor kBackdrop(0x3C, 0x8D, 0x5A);
 
@@ -64,22 +67,22 @@ TEST(ShapedWindow, CutOutCornersShowTheBackdrop) {
 
     QWidget backdrop(nullptr, Qt::Window | Qt::FramelessWindowHint);
     ShowBackdrop(backdrop);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&backdrop));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(W(&backdrop)));
 
     TFrmMain form;
     ASSERT_NE(form.Skin(), nullptr);
-    form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    form.move(40, 30);
-    QTest::mouseMove(form.Entry(124), QPoint(4, 6));  // one entry shown hovered
+    W(&form)->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(W(&form)));
+    W(&form)->move(40, 30);
+    QTest::mouseMove(W(form.Entry(124)), QPoint(4, 6));  // one entry shown hovered
     QTest::qWait(300);
-    const QPoint origin = form.geometry().topLeft();
+    const QPoint origin = W(&form)->geometry().topLeft();
     const QImage screen = GrabScreen();
 
     const QString artefacts = QStringLiteral(TEST_ARTIFACT_DIR);
     QDir().mkpath(artefacts);
     screen.save(artefacts + "/navigator-xvfb-screen.png");
-    screen.copy(QRect(origin - QPoint(16, 16), form.size() + QSize(32, 32)))
+    screen.copy(QRect(origin - QPoint(16, 16), W(&form)->size() + QSize(32, 32)))
         .save(artefacts + "/navigator.png");
 
     // Corners: cut away, so the backdrop shows.
@@ -93,23 +96,23 @@ TEST(ShapedWindow, CutOutCornersShowTheBackdrop) {
     }
     // Clicks in a cut-out corner reach the window below.
     EXPECT_EQ(QApplication::widgetAt(origin + QPoint(1, 1)), &backdrop);
-    EXPECT_EQ(QApplication::widgetAt(origin + QPoint(300, 60)), &form);
+    EXPECT_EQ(QApplication::widgetAt(origin + QPoint(300, 60)), W(&form));
 }
 
 TEST(ShapedWindow, ThePromptIsShapedToo) {
     SetProgramFolder(NAVIGATOR_DIR);
     QWidget backdrop(nullptr, Qt::Window | Qt::FramelessWindowHint);
     ShowBackdrop(backdrop);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&backdrop));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(W(&backdrop)));
 
     TfrmALoadDown prompt(nullptr, 113);
-    prompt.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&prompt));
-    prompt.move(60, 50);
+    W(&prompt)->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(W(&prompt)));
+    W(&prompt)->move(60, 50);
     QTest::qWait(300);
-    const QPoint origin = prompt.geometry().topLeft();
+    const QPoint origin = W(&prompt)->geometry().topLeft();
     const QImage screen = GrabScreen();
-    screen.copy(QRect(origin - QPoint(16, 16), prompt.size() + QSize(32, 32)))
+    screen.copy(QRect(origin - QPoint(16, 16), W(&prompt)->size() + QSize(32, 32)))
         .save(QStringLiteral(TEST_ARTIFACT_DIR) + "/navigator-prompt.png");
     EXPECT_EQ(screen.pixelColor(origin), kBackdrop);
     EXPECT_EQ(screen.pixelColor(origin + QPoint(326, 153)), kBackdrop);
@@ -144,9 +147,9 @@ TEST(ShapedWindow, ALinkOpensItsAddressInTheDesktopsBrowser) {
     SetProgramFolder(NAVIGATOR_DIR);
     const Browser browser;
     TFrmMain form;
-    form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    QTest::mouseClick(form.lblSupport, Qt::LeftButton, {}, QPoint(3, 3));
+    W(&form)->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(W(&form)));
+    QTest::mouseClick(W(form.lblSupport), Qt::LeftButton, {}, QPoint(3, 3));
     EXPECT_EQ(browser.Opened(), SupportPageUrl);
 }
 
@@ -157,35 +160,35 @@ TEST(ShapedWindow, TheKeyboardOpensAndClosesThePrompt) {
     ::setenv("QUELLORY_REGISTRY_DIR", registry.path().toLocal8Bit().constData(), 1);
     const Browser browser;
     TFrmMain form;
-    form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    form.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    W(&form)->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(W(&form)));
+    W(&form)->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(W(&form)));
 
     bool sawPrompt = false;
     QTimer::singleShot(0, [&] {
-        auto* prompt = dynamic_cast<TfrmALoadDown*>(QApplication::activeModalWidget());
+        auto* prompt = dynamic_cast<TfrmALoadDown*>(framework::FormOf(QApplication::activeModalWidget()));
         if (prompt == nullptr) return;
         sawPrompt = true;
-        EXPECT_TRUE(QTest::qWaitForWindowActive(prompt));
-        QTest::keyClick(prompt, Qt::Key_Tab);
-        EXPECT_EQ(prompt->focusWidget(), prompt->BtnDownLoad);
-        QTest::keyClick(prompt->BtnDownLoad, Qt::Key_Return);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(W(prompt)));
+        QTest::keyClick(W(prompt), Qt::Key_Tab);
+        EXPECT_EQ(W(prompt)->focusWidget(), W(prompt->BtnDownLoad));
+        QTest::keyClick(W(prompt->BtnDownLoad), Qt::Key_Return);
         EXPECT_EQ(browser.Opened(), prompt->DownloadUrl());
-        QTest::keyClick(prompt->BtnDownLoad, Qt::Key_Escape);
-        if (prompt->isVisible()) {
+        QTest::keyClick(W(prompt->BtnDownLoad), Qt::Key_Escape);
+        if (W(prompt)->isVisible()) {
             ADD_FAILURE() << "Escape left the prompt open";
-            prompt->close();
+            W(prompt)->close();
         }
     });
     // Tab to the DVD header, then to the first entry, which is not installed.
-    QTest::keyClick(&form, Qt::Key_Tab);
-    QTest::keyClick(&form, Qt::Key_Tab);
-    ASSERT_EQ(form.focusWidget(), form.Entry(113));
-    QTest::keyClick(form.Entry(113), Qt::Key_Return);
+    QTest::keyClick(W(&form), Qt::Key_Tab);
+    QTest::keyClick(W(&form), Qt::Key_Tab);
+    ASSERT_EQ(W(&form)->focusWidget(), W(form.Entry(113)));
+    QTest::keyClick(W(form.Entry(113)), Qt::Key_Return);
     EXPECT_TRUE(sawPrompt);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-    EXPECT_TRUE(form.isVisible());
+    EXPECT_TRUE(W(&form)->isVisible());
 }
 
 TEST(ShapedWindow, TheLauncherPaintsAndIgnoresClicksWhileAProductRuns) {
@@ -212,32 +215,32 @@ TEST(ShapedWindow, TheLauncherPaintsAndIgnoresClicksWhileAProductRuns) {
 
     QWidget backdrop(nullptr, Qt::Window | Qt::FramelessWindowHint);
     ShowBackdrop(backdrop);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&backdrop));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(W(&backdrop)));
     TFrmMain form;
-    form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    form.move(40, 30);
-    QTest::mouseClick(form.Entry(113), Qt::LeftButton, {}, QPoint(3, 3));
+    W(&form)->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(W(&form)));
+    W(&form)->move(40, 30);
+    QTest::mouseClick(W(form.Entry(113)), Qt::LeftButton, {}, QPoint(3, 3));
     ASSERT_TRUE(QTest::qWaitFor([&] { return logged() == "start\n"; }, 5000));
 
     // Brought back by hand while the product runs: painted, not an empty frame.
-    form.showNormal();
-    form.raise();
+    W(&form)->showNormal();
+    W(&form)->raise();
     QTest::qWait(300);
     const QImage screen = GrabScreen();
     const QImage skin = QImage(QString::fromStdString(ProgramFolder() + "NaviSkin/Main.png")).convertToFormat(QImage::Format_RGB32);
-    const QPoint origin = form.geometry().topLeft();
+    const QPoint origin = W(&form)->geometry().topLeft();
     for (QPoint inside : {QPoint(300, 60), QPoint(180, 300), QPoint(450, 530)}) {
         EXPECT_EQ(screen.pixelColor(origin + inside), skin.pixelColor(inside)) << inside.x() << "," << inside.y();
     }
     // A click now is dropped, not kept to start the product again later.
-    QTest::mouseClick(form.Entry(113), Qt::LeftButton, {}, QPoint(3, 3));
+    QTest::mouseClick(W(form.Entry(113)), Qt::LeftButton, {}, QPoint(3, 3));
     QTest::qWait(100);
     EXPECT_EQ(logged(), "start\n") << "the product is still running, and only once";
 
     std::ofstream(gate).put('x');
-    EXPECT_TRUE(QTest::qWaitFor([&] { return form.isEnabled(); }, 10000));
-    EXPECT_FALSE(form.isMinimized());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return W(&form)->isEnabled(); }, 10000));
+    EXPECT_FALSE(W(&form)->isMinimized());
     QTest::qWait(200);
     EXPECT_EQ(logged(), "start\nend\n");
 }
@@ -260,14 +263,14 @@ TEST(ShapedWindow, ASecondStartBringsTheRunningLauncherForward) {
     int raised = 0;
     const platform::RaiseRequests listening(name, [&] { ++raised; BringToFront(form); });
     ASSERT_TRUE(listening.Listening());
-    form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    form.move(40, 30);
+    W(&form)->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(W(&form)));
+    W(&form)->move(40, 30);
     QWidget cover(nullptr, Qt::Window | Qt::FramelessWindowHint);
     ShowBackdrop(cover);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&cover));
-    form.showMinimized();
-    const QPoint middle = form.geometry().center();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(W(&cover)));
+    W(&form)->showMinimized();
+    const QPoint middle = W(&form)->geometry().center();
     const auto windowAtMiddle = [&] {
         QWidget* widget = QApplication::widgetAt(middle);
         return widget != nullptr ? widget->window() : nullptr;
@@ -288,8 +291,8 @@ TEST(ShapedWindow, ASecondStartBringsTheRunningLauncherForward) {
     EXPECT_TRUE(copy.readAllStandardError().isEmpty());
 
     EXPECT_TRUE(QTest::qWaitFor([&] { return raised == 1; }, 5000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return windowAtMiddle() == &form; }, 5000));
-    EXPECT_FALSE(form.isMinimized());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return windowAtMiddle() == W(&form); }, 5000));
+    EXPECT_FALSE(W(&form)->isMinimized());
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 //
 //     QT_QPA_PLATFORM=offscreen build/bench/navigator_bench
 #include "Main.h"
+#include "framework/qt_bridge.h"
 #include "product_data.h"
 #include "program_folder.h"
 
@@ -34,7 +35,7 @@ std::string SkinFile(const char* name) {
 
 class SkinOnly : public nav::TSkinnedForm {
 public:
-    SkinOnly() : TSkinnedForm(nullptr, QSize(899, 540)) {}
+    SkinOnly() : TSkinnedForm(nullptr, quellory::framework::TSize{899, 540}, "TSkinOnly") {}
     using TSkinnedForm::LoadSkin;
 };
 
@@ -64,7 +65,7 @@ void BM_BuildRegion(benchmark::State& state) {
     form.LoadSkin("NaviSkin/Main.png");
     const nav::TDibImage* skin = form.Skin();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(nav::BuildRegion(skin->Header(), skin->Bits(), skin->BytesPerLine()));
+        benchmark::DoNotOptimize(quellory::framework::ToQRegion(nav::BuildRegion(skin->Header(), skin->Bits(), skin->BytesPerLine())));
     }
 }
 BENCHMARK(BM_BuildRegion)->Unit(benchmark::kMicrosecond);

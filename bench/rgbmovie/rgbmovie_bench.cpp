@@ -370,8 +370,12 @@ int main(int argc, char** argv) {
     for (auto [w, h] : sizes) {
         const std::string size = std::to_string(w) + "x" + std::to_string(h);
         benchmark::RegisterBenchmark(("rgb565/ours/" + size).c_str(), BM_Ours, best, w, h);
-        if (best != ConversionPath::kSse2)
-            benchmark::RegisterBenchmark(("rgb565/ours_sse2/" + size).c_str(), BM_Ours, ConversionPath::kSse2, w, h);
+        // The slower SIMD paths this processor also runs, each beside the best.
+        for (ConversionPath slower : {ConversionPath::kAvx2, ConversionPath::kSse2})
+            if (slower < best && ConversionPathRuns(slower))
+                benchmark::RegisterBenchmark(
+                    ("rgb565/ours_" + std::string(ConversionPathName(slower)) + "/" + size).c_str(), BM_Ours, slower,
+                    w, h);
         benchmark::RegisterBenchmark(("rgb565/ours_scalar/" + size).c_str(), BM_Ours, ConversionPath::kScalar, w, h);
         benchmark::RegisterBenchmark(("rgb565/libyuv/" + size).c_str(), BM_Libyuv, w, h);
         benchmark::RegisterBenchmark(("rgb565/swscale/" + size).c_str(), BM_Swscale, w, h);
@@ -392,6 +396,7 @@ int main(int argc, char** argv) {
         const std::string size = std::to_string(w) + "x" + std::to_string(h);
         PrintRatio(reporter, "rgb565/ours/" + size, "rgb565/libyuv/" + size);
         PrintRatio(reporter, "rgb565/ours/" + size, "rgb565/swscale/" + size);
+        PrintRatio(reporter, "rgb565/ours_avx2/" + size, "rgb565/swscale/" + size);
     }
     std::printf("IMA ADPCM encoding, samples per second, ours / peer:\n");
     PrintRatio(reporter, "ima/ours", "ima/libavcodec");

@@ -57,7 +57,8 @@ void AudioFeed::Build(const AVFrame& audio) {
                           ":first_pts=" + std::to_string(produced_) +
                           ",aformat=sample_fmts=s16:sample_rates=" + std::to_string(sampleRate_) +
                           ":channel_layouts=" + outputLayout_;
-    graph_ = std::make_unique<FilterGraph>(AVMEDIA_TYPE_AUDIO, args, filters);
+    // aresample has no slices: a thread pool would only cost its start.
+    graph_ = std::make_unique<FilterGraph>(AVMEDIA_TYPE_AUDIO, args, filters, 1);
     sourceRate_ = audio.sample_rate;
     sourceFormat_ = audio.format;
     av_channel_layout_uninit(&sourceLayout_);

@@ -14,6 +14,8 @@
 #include "interruption.h"
 #include "plugin_library.h"
 #include "plugin_output.h"
+#include "serial_worker.h"
+#include "video_pipeline.h"
 
 namespace quellory::convhost {
 namespace {
@@ -69,8 +71,14 @@ public:
             PicturePlan pictures{{p.video.width, p.video.height}, plan.picture,    p.video.frameRate,
                                  plan.rotation,                   picture.deinterlace, picture.chroma,
                                  progressive};
-            video_.emplace(pictures, [this](std::span<const uint8_t> frame) { file_.WriteVideo(frame); });
+            video_.emplace(pictures, [this](std::span<const uint8_t> frame) {
+                writes_.Post([this, frame = std::vector<uint8_t>(frame.begin(), frame.end())] {
+                    file_.WriteVideo(frame);
+                });
+            });
         }
+        // The sound's chain runs on the writer's thread, in turn with the
+        // pictures' writes.
         if (plan.audio)
             audio_.emplace(p.audio.sampleRate, p.audio.channels, [this](std::span<const uint8_t> pcm) {
                 file_.WriteAudio(encoder_ ? encoder_->Encode(pcm) : pcm);
@@ -81,7 +89,10 @@ public:
         if (video_) video_->Push(frame, seconds, duration);
     }
     void OnAudioFrame(const AVFrame& frame, double seconds) override {
-        if (audio_) audio_->Push(frame, seconds);
+        if (!audio_) return;
+        FramePtr sound = AllocFrame();
+        if (av_frame_ref(sound.get(), &frame) < 0) throw std::bad_alloc();
+        writes_.Post([this, seconds, sound = std::shared_ptr<AVFrame>(std::move(sound))] { audio_->Push(*sound, seconds); });
     }
     void OnProgress(double seconds) override { progress_.Update(seconds); }
 
@@ -89,7 +100,8 @@ public:
         ConversionResult result;
         // What the filters still hold comes out first, so both ends are known.
         if (video_) video_->Flush();
-        if (audio_) audio_->Flush();
+        if (audio_) writes_.Post([this] { audio_->Flush(); });
+        writes_.Wait();
         double end = std::max(video_ ? video_->EndSeconds() : 0.0, audio_ ? audio_->EndSeconds() : 0.0);
         if (video_) {
             // The frame count nearest the longer stream's length; the audio
@@ -110,10 +122,12 @@ public:
                     PaddingUnit(encoder_, *plan_.audio->encoder, audio_->sampleRate(), audio_->channels());
                 total = (total + unit - 1) / unit * unit;
             }
-            audio_->Finish(total);
+            writes_.Post([this, total] { audio_->Finish(total); });
+            writes_.Wait();
             if (encoder_) encoder_->CheckProducedOutput();
             result.audioFrames = audio_->FramesProduced();
         }
+        writes_.Wait();
         return result;
     }
 
@@ -122,8 +136,12 @@ private:
     PluginOutputFile& file_;
     PluginEncoderStream* encoder_;
     ProgressLine& progress_;
-    std::optional<VideoFeed> video_;
-    std::optional<AudioFeed> audio_;
+    std::optional<AudioFeed> audio_;  // used by the writer's jobs, so it outlives them
+    // The plugin's slots (and the sound's chain), called in the order the
+    // streams hand on their data, on a thread of their own: encoding
+    // overlaps with decoding.
+    SerialWorker writes_;
+    std::optional<VideoPipeline> video_;
 };
 
 }  // namespace

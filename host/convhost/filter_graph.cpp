@@ -21,9 +21,11 @@ using InOutPtr = std::unique_ptr<AVFilterInOut, InOutDeleter>;
 
 }  // namespace
 
-FilterGraph::FilterGraph(AVMediaType type, const std::string& sourceArgs, const std::string& filters)
+FilterGraph::FilterGraph(AVMediaType type, const std::string& sourceArgs, const std::string& filters, int threads)
     : graph_(avfilter_graph_alloc()), out_(AllocFrame()) {
     if (!graph_) throw std::bad_alloc();
+    // Read when the first filter is made.
+    graph_->nb_threads = threads;
     bool video = type == AVMEDIA_TYPE_VIDEO;
     Check(avfilter_graph_create_filter(&source_, avfilter_get_by_name(video ? "buffer" : "abuffer"), "in",
                                        sourceArgs.c_str(), nullptr, graph_.get()),

@@ -21,8 +21,10 @@ class FilterGraph {
 public:
     // `sourceArgs` are the options of the "buffer" (video) or "abuffer"
     // (audio) source; `filters` is a chain such as "fps=15,scale=320:240".
-    // Throws ConversionError with libavfilter's reason when it cannot be built.
-    FilterGraph(AVMediaType type, const std::string& sourceArgs, const std::string& filters);
+    // `threads` caps the threads a filter may slice its work over (0: one
+    // per processor). Throws ConversionError with libavfilter's reason when
+    // it cannot be built.
+    FilterGraph(AVMediaType type, const std::string& sourceArgs, const std::string& filters, int threads = 0);
 
     // Hands a frame to the chain, which takes over its reference and
     // leaves `frame` empty.

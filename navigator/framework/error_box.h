@@ -3,18 +3,20 @@
 // what a user would see.
 #pragma once
 
-#include <QString>
-
 #include <functional>
+#include <string>
 
 namespace quellory::framework {
 
-using ErrorReporter = std::function<void(const QString& message)>;
+using ErrorReporter = std::function<void(const std::string& message)>;
 
 // Replaces the reporter and returns the previous one. The default shows a
-// modal critical message box with the program's name as its title.
+// modal error message box with the program's name as its title.
 ErrorReporter SetErrorReporter(ErrorReporter reporter);
 
-void ShowErrorBox(const QString& message);
+void ShowErrorBox(const std::string& message);
+
+// The toolkit's own message box, the default reporter.
+void ShowMessageBox(const std::string& message);
 
 }  // namespace quellory::framework

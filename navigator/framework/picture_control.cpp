@@ -1,15 +1,8 @@
 #include "picture_control.h"
 
-#include "picture_file.h"
-
-#include <QMouseEvent>
-#include <QPainter>
-
 namespace quellory::framework {
 
-TImage::TImage(QWidget* owner) : QWidget(owner) {}
-
-void TImage::SetPicture(const QImage& picture) {
+void TImage::SetPicture(const TPicture& picture) {
     picture_ = picture;
     Prepare();
 }
@@ -24,21 +17,15 @@ void TImage::SetTransparent(bool transparent) {
 }
 
 void TImage::Prepare() {
-    if (transparent_ && !picture_.isNull()) {
-        shown_ = WithTransparentColor(picture_, picture_.pixel(0, picture_.height() - 1));
+    if (transparent_ && !picture_.Empty()) {
+        const std::uint32_t lowerLeft = picture_.Pixel(0, picture_.Height() - 1);
+        shown_ = picture_.WithTransparentColor(RGB(static_cast<int>(lowerLeft >> 16) & 0xFF,
+                                                   static_cast<int>(lowerLeft >> 8) & 0xFF,
+                                                   static_cast<int>(lowerLeft) & 0xFF));
     } else {
         shown_ = picture_;
     }
-    update();
-}
-
-void TImage::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.drawImage(0, 0, shown_);
-}
-
-void TImage::mousePressEvent(QMouseEvent* event) {
-    event->accept();
+    Changed();
 }
 
 }  // namespace quellory::framework

@@ -3,35 +3,35 @@
 // colour of the picture's lower-left pixel.
 #pragma once
 
-#include <QImage>
-#include <QWidget>
+#include "control.h"
+#include "picture_file.h"
 
 #include <string>
 
 namespace quellory::framework {
 
-class TImage : public QWidget {
+class TImage : public TControl {
 public:
-    explicit TImage(QWidget* owner);
+    explicit TImage(TForm* owner);
 
-    void SetPicture(const QImage& picture);
+    void SetPicture(const TPicture& picture);
     // Loads a BMP picture (its double-size version on high-density screens);
     // throws EPictureError and keeps the old picture.
     void LoadFromFile(const std::string& path);
-    const QImage& Picture() const { return picture_; }
+    const TPicture& Picture() const { return picture_; }
 
     void SetTransparent(bool transparent);
     bool Transparent() const { return transparent_; }
 
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
+    // The picture as it is drawn: keyed when transparent.
+    const TPicture& Shown() const { return shown_; }
 
 private:
     void Prepare();
+    void Changed();
 
-    QImage picture_;
-    QImage shown_;
+    TPicture picture_;
+    TPicture shown_;
     bool transparent_ = false;
 };
 

@@ -1,12 +1,14 @@
-// Loading the picture files of the skin and the window designs.
+// Pictures as the framework holds them, and the loading of the picture
+// files of the skin and the window designs.
 #pragma once
 
-#include <QImage>
-#include <QRgb>
-#include <QSize>
+#include "types.h"
 
+#include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace quellory::framework {
 
@@ -17,27 +19,49 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Pixels top row first, each 0xAARRGGBB (in memory: blue, green, red,
+// alpha). Scale 2 marks a double-size picture that paints at half its pixel
+// size on a high-density screen. Copies share the pixels.
+class TPicture {
+public:
+    TPicture() = default;
+    TPicture(int width, int height, std::vector<std::uint32_t> pixels, int scale = 1);
+
+    bool Empty() const { return width_ == 0 || height_ == 0; }
+    int Width() const { return width_; }    // in pixels
+    int Height() const { return height_; }  // in pixels
+    int Scale() const { return scale_; }
+    const std::uint32_t* Pixels() const { return pixels_ ? pixels_->data() : nullptr; }
+    std::uint32_t Pixel(int x, int y) const { return (*pixels_)[static_cast<std::size_t>(y) * width_ + x]; }
+
+    // The picture with every pixel of colour `key` (alpha ignored) made
+    // fully transparent (all four bytes zero).
+    TPicture WithTransparentColor(TColor key) const;
+
+private:
+    int width_ = 0;
+    int height_ = 0;
+    int scale_ = 1;
+    std::shared_ptr<const std::vector<std::uint32_t>> pixels_;
+};
+
 // Decodes the picture at `path`; `format` ("png", "bmp") names the only
 // format accepted. Throws EPictureError.
-QImage LoadPictureFile(const std::string& path, const char* format);
+TPicture LoadPictureFile(const std::string& path, const char* format);
 
 // Where a picture's double-size version lies: "Main@2x.png" beside
 // "Main.png", "Buttons/Close@2x.BMP" beside "Buttons/Close.BMP".
 std::string DoubleSizePath(const std::string& path);
 
 // The double-size version of the picture at `path`, whose own size is
-// `size`, marked with a device pixel ratio of 2 so that it paints at `size`:
-// when a screen of the program has a device pixel ratio above 1 and the file
-// is there, decodes, and is exactly twice `size`. Otherwise a null image,
-// and the picture itself serves.
-QImage LoadDoubleSizePicture(const std::string& path, const char* format, QSize size);
+// `width` x `height`, with scale 2: when a screen of the program has a
+// device pixel ratio above 1 and the file is there, decodes, and is exactly
+// twice the size. Otherwise an empty picture, and the picture itself serves.
+TPicture LoadDoubleSizePicture(const std::string& path, const char* format, int width, int height);
 
 // The picture at `path` as the screens in use want it: its double-size
 // version where that serves, else the picture itself. Throws EPictureError
 // when the picture itself cannot be read.
-QImage LoadPictureForScreens(const std::string& path, const char* format);
-
-// The picture with every pixel of colour `key` made fully transparent.
-QImage WithTransparentColor(const QImage& picture, QRgb key);
+TPicture LoadPictureForScreens(const std::string& path, const char* format);
 
 }  // namespace quellory::framework

@@ -5,61 +5,56 @@
 // it, so clicking leaves no focus frame.
 #pragma once
 
-#include "colors.h"
+#include "control.h"
+#include "picture_file.h"
 
-#include <QAbstractButton>
-#include <QImage>
-
-#include <functional>
+#include <string>
 
 namespace quellory::framework {
 
-class TRzBmpButton : public QAbstractButton {
+class TRzBmpButton : public TControl {
 public:
-    using Handler = std::function<void(QObject* sender)>;
-
     struct Pictures {
-        QImage Up;
-        QImage Hot;
-        QImage Down;
-        QImage Disabled;
+        TPicture Up;
+        TPicture Hot;
+        TPicture Down;
+        TPicture Disabled;
     };
 
-    explicit TRzBmpButton(QWidget* owner);
+    explicit TRzBmpButton(TForm* owner);
 
     // Sets one state picture; the transparent colour is keyed out once here.
-    void SetUp(const QImage& picture);
-    void SetHot(const QImage& picture);
-    void SetDown(const QImage& picture);
-    void SetDisabled(const QImage& picture);
+    void SetUp(const TPicture& picture);
+    void SetHot(const TPicture& picture);
+    void SetDown(const TPicture& picture);
+    void SetDisabled(const TPicture& picture);
     const Pictures& Bitmaps() const { return bitmaps_; }
 
     void SetTransparentColor(TColor color) { transparent_ = color; }
-    void SetCaption(const QString& caption);
-    void SetFontColor(const QColor& color);
-    QColor FontColor() const { return fontColor_; }
+    const std::string& Caption() const { return caption_; }
+    void SetCaption(const std::string& caption);
+    const TFont& Font() const { return font_; }
+    void SetFont(const TFont& font);
+    TColor FontColor() const { return fontColor_; }
+    void SetFontColor(TColor color);
 
+    // The picture for a state: the up picture where that state has none.
+    const TPicture& PictureFor(bool enabled, bool down, bool hot) const;
     // The picture the button shows in its present state.
-    const QImage& CurrentPicture() const;
+    const TPicture& CurrentPicture() const;
 
-    Handler OnClick;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    // Takes presses of every mouse button, though only the left one clicks:
-    // none may reach the window beneath and start a drag.
-    void mousePressEvent(QMouseEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
+    TNotifyEvent OnClick;
+    // What the toolkit calls when the button is clicked.
+    void Click();
 
 private:
-    QImage Keyed(const QImage& picture) const;
+    void Changed();
 
     Pictures bitmaps_;
     TColor transparent_ = clFuchsia;
-    QColor fontColor_ = Qt::black;
-    bool hot_ = false;
+    std::string caption_;
+    TFont font_;
+    TColor fontColor_ = clBlack;
 };
 
 }  // namespace quellory::framework

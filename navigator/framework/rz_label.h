@@ -5,49 +5,40 @@
 
 #include "label.h"
 
-#include <functional>
+#include <string>
 
 namespace quellory::framework {
 
 class TRzLabel : public TLabel {
 public:
-    using Handler = std::function<void(QObject* sender)>;
-
-    explicit TRzLabel(QWidget* owner);
+    explicit TRzLabel(TForm* owner);
 
     int Tag() const { return tag_; }
     void SetTag(int tag) { tag_ = tag; }
 
     // The hint is shown as a tooltip only while ShowHint is on.
-    QString Hint() const { return hint_; }
-    void SetHint(const QString& hint);
+    const std::string& Hint() const { return hint_; }
+    void SetHint(const std::string& hint);
     bool ShowHint() const { return showHint_; }
     void SetShowHint(bool show);
+    // The tooltip the hint gives now: empty while ShowHint is off.
+    std::string ToolTip() const { return showHint_ ? hint_ : std::string(); }
 
-    Handler OnClick;
-    Handler OnMouseEnter;
-    Handler OnMouseLeave;
+    TNotifyEvent OnClick;
+    TNotifyEvent OnMouseEnter;
+    TNotifyEvent OnMouseLeave;
 
-protected:
-    // A click: the left button pressed and released over the label.
+    // What the toolkit calls: a click (the left button pressed and released
+    // over the label, or Enter or Space with the focus), the mouse coming in
+    // and going out.
     virtual void Click();
-
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    // The second press of a double click is no new click.
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
+    void MouseEnter();
+    void MouseLeave();
 
 private:
-    void UpdateToolTip();
-
     int tag_ = 0;
-    QString hint_;
+    std::string hint_;
     bool showHint_ = true;
-    bool pressed_ = false;
 };
 
 }  // namespace quellory::framework

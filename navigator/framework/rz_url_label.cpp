@@ -4,23 +4,23 @@
 
 namespace quellory::framework {
 
-TRzURLLabel::TRzURLLabel(QWidget* owner) : TRzLabel(owner) {
-    setCursor(Qt::PointingHandCursor);
+TRzURLLabel::TRzURLLabel(TForm* owner) : TRzLabel(owner) {
+    SetCursor(TCursor::crHandPoint);
     UpdateColor();
 }
 
-void TRzURLLabel::SetUnvisitedColor(const QColor& color) {
+void TRzURLLabel::SetUnvisitedColor(TColor color) {
     unvisited_ = color;
     UpdateColor();
 }
 
-void TRzURLLabel::SetVisitedColor(const QColor& color) {
-    visited_color_ = color;
+void TRzURLLabel::SetVisitedColor(TColor color) {
+    visitedColor_ = color;
     UpdateColor();
 }
 
 void TRzURLLabel::UpdateColor() {
-    SetFontColor(visited_ ? visited_color_ : unvisited_);
+    SetFontColor(visited_ ? visitedColor_ : unvisited_);
 }
 
 void TRzURLLabel::Click() {

@@ -10,16 +10,15 @@ namespace quellory::framework {
 
 class TRzURLLabel : public TRzLabel {
 public:
-    explicit TRzURLLabel(QWidget* owner);
+    explicit TRzURLLabel(TForm* owner);
 
-    std::string URL() const { return url_; }
+    const std::string& URL() const { return url_; }
     void SetURL(std::string url) { url_ = std::move(url); }
 
-    void SetUnvisitedColor(const QColor& color);
-    void SetVisitedColor(const QColor& color);
+    void SetUnvisitedColor(TColor color);
+    void SetVisitedColor(TColor color);
     bool Visited() const { return visited_; }
 
-protected:
     // Opens the address, then takes the visited colour.
     void Click() override;
 
@@ -27,8 +26,8 @@ private:
     void UpdateColor();
 
     std::string url_;
-    QColor unvisited_ = Qt::blue;
-    QColor visited_color_ = Qt::magenta;
+    TColor unvisited_ = clBlue;
+    TColor visitedColor_ = clFuchsia;
     bool visited_ = false;
 };
 

@@ -3,6 +3,7 @@
 // it even when the holder crashes.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -21,6 +22,7 @@ public:
     // Tries, without waiting, to take the lock named `name`.
     static NamedLock Acquire(std::string_view name);
 
+    // Where the POSIX form keeps its lock files and sockets.
     // The folder that holds the lock files: $XDG_RUNTIME_DIR/quellory when the
     // runtime folder is set, else /tmp/quellory-<uid>.
     static std::filesystem::path Folder();
@@ -42,10 +44,12 @@ public:
     bool AlreadyExists() const { return outcome_ == Outcome::AlreadyHeld; }
 
 private:
-    NamedLock(Outcome outcome, int fd) : outcome_(outcome), fd_(fd) {}
+    NamedLock(Outcome outcome, std::intptr_t handle) : outcome_(outcome), handle_(handle) {}
 
     Outcome outcome_;
-    int fd_;
+    // What holds the lock: a file descriptor on POSIX systems (-1: none), a
+    // mutex handle on Windows (0: none).
+    std::intptr_t handle_;
 };
 
 }  // namespace quellory::platform

@@ -71,9 +71,8 @@ TEST(Process, AWatchReportsTheEndWhileTheEventLoopRuns) {
     // Runs until the test lets it go, so the end can only come later.
     const auto pid = StartProcess(WriteScript(dir, "product", "while [ ! -e '" + gate + "' ]; do sleep 0.05; done\nexit 3"));
     ASSERT_TRUE(pid.has_value());
-    QObject context;
     std::optional<int> code;
-    WatchProcess(*pid, &context, [&](int exitCode) { code = exitCode; });
+    const auto watch = WatchProcess(*pid, [&](int exitCode) { code = exitCode; });
     int ticks = 0;
     QTimer ticker;
     QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
@@ -87,14 +86,13 @@ TEST(Process, AWatchReportsTheEndWhileTheEventLoopRuns) {
     EXPECT_EQ(WaitForProcess(*pid), -1) << "the watch reaped the child";
 }
 
-TEST(Process, AWatchEndsWithItsContext) {
+TEST(Process, AWatchEndsWhenItIsDestroyed) {
     QTemporaryDir dir;
     const auto pid = StartProcess(WriteScript(dir, "short", "exit 0"));
     ASSERT_TRUE(pid.has_value());
     bool called = false;
     {
-        QObject context;
-        WatchProcess(*pid, &context, [&](int) { called = true; });
+        const auto watch = WatchProcess(*pid, [&](int) { called = true; });
     }
     EXPECT_EQ(WaitForProcess(*pid), 0);
     QTest::qWait(50);
@@ -102,7 +100,7 @@ TEST(Process, AWatchEndsWithItsContext) {
 }
 
 TEST(Process, WaitingForNoChildFails) {
-    EXPECT_EQ(WaitForProcess(999999), -1);
+    EXPECT_EQ(WaitForProcess(quellory::platform::ProcessHandle{999999}), -1);
 }
 
 }  // namespace

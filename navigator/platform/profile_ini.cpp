@@ -74,7 +74,7 @@ std::string FindValue(const std::string& text, std::string_view section, std::st
 
 }  // namespace
 
-std::string GetPrivateProfileString(const std::filesystem::path& path, std::string_view section,
+std::string GetPrivateProfileString(const std::string& path, std::string_view section,
                                     std::string_view key, std::string_view defaultValue,
                                     std::size_t bufferSize) {
     if (bufferSize == 0) return {};

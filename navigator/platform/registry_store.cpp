@@ -355,4 +355,14 @@ const RegistryValue* RegistryStore::Value(std::string_view keyPath, std::string_
     return it == key->values.end() ? nullptr : &it->second;
 }
 
+std::optional<std::string> RegistryStore::StringValue(std::string_view keyPath, std::string_view valueName) const {
+    const RegistryValue* value = Value(keyPath, valueName);
+    if (value == nullptr || value->type != RegistryValue::Type::String) return std::nullopt;
+    return value->text;
+}
+
+std::unique_ptr<RegistryReader> OpenLocalMachine() {
+    return std::make_unique<RegistryStore>(RegistryStore::LoadLocalMachine());
+}
+
 }  // namespace quellory::platform

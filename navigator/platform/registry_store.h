@@ -3,6 +3,8 @@
 // describe themselves by dropping a file there; the launcher only reads.
 #pragma once
 
+#include "registry.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -26,7 +28,7 @@ struct RegistryValue {
     std::vector<std::uint8_t> bytes;  // Binary and Other
 };
 
-class RegistryStore {
+class RegistryStore : public RegistryReader {
 public:
     // Default folder of the drop-in files.
     static constexpr const char* kDefaultFolder = "/etc/quellory/registry.d";
@@ -53,11 +55,13 @@ public:
     // Key paths are relative to HKEY_LOCAL_MACHINE, separated by '\', and
     // compared without regard to letter case.
     bool KeyExists(std::string_view keyPath) const;
-    // Names of the key's direct subkeys as first written; nullopt when the
-    // key does not exist.
-    std::optional<std::vector<std::string>> SubKeyNames(std::string_view keyPath) const;
     // The named value of the key ("" names the default value), or null.
     const RegistryValue* Value(std::string_view keyPath, std::string_view valueName) const;
+
+    // Names of the key's direct subkeys as first written; nullopt when the
+    // key does not exist.
+    std::optional<std::vector<std::string>> SubKeyNames(std::string_view keyPath) const override;
+    std::optional<std::string> StringValue(std::string_view keyPath, std::string_view valueName) const override;
 
 private:
     struct Key {

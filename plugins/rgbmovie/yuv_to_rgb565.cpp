@@ -20,14 +20,27 @@ void ConvertRowScalar(const uint8_t* luma, const uint8_t* chroma1, const uint8_t
     for (int j = 0; j < count; ++j) out[j] = YuvToRgb565Pixel(luma[j], chroma1[j / 2], chroma2[j / 2]);
 }
 
-ConversionPath BestConversionPath() {
+bool ConversionPathRuns(ConversionPath path) {
+    switch (path) {
+        case ConversionPath::kScalar: return true;
 #if defined(__x86_64__) || defined(__i386__)
-    static const ConversionPath best =
-        __builtin_cpu_supports("avx2") ? ConversionPath::kAvx2 : ConversionPath::kSse2;
-    return best;
+        // libgcc also checks that the system saves the wider registers.
+        case ConversionPath::kSse2: return true;
+        case ConversionPath::kAvx2: return __builtin_cpu_supports("avx2");
+        case ConversionPath::kAvx512: return __builtin_cpu_supports("avx512bw");
 #else
-    return ConversionPath::kScalar;
+        default: return false;
 #endif
+    }
+    return false;
+}
+
+ConversionPath BestConversionPath() {
+    static const ConversionPath best = ConversionPathRuns(ConversionPath::kAvx512) ? ConversionPath::kAvx512
+                                       : ConversionPathRuns(ConversionPath::kAvx2) ? ConversionPath::kAvx2
+                                       : ConversionPathRuns(ConversionPath::kSse2) ? ConversionPath::kSse2
+                                                                                   : ConversionPath::kScalar;
+    return best;
 }
 
 const char* ConversionPathName(ConversionPath path) {
@@ -35,15 +48,22 @@ const char* ConversionPathName(ConversionPath path) {
         case ConversionPath::kScalar: return "scalar";
         case ConversionPath::kSse2: return "sse2";
         case ConversionPath::kAvx2: return "avx2";
+        case ConversionPath::kAvx512: return "avx512bw";
     }
     return "?";
 }
 
 void ConvertYuvToRgb565(ConversionPath path, const YuvPlanes& source, uint8_t* destination,
                         int destinationStride, int width, int rows) {
-    auto* row = path == ConversionPath::kAvx2   ? ConvertRowAvx2
-                : path == ConversionPath::kSse2 ? ConvertRowSse2
-                                                : ConvertRowScalar;
+    RowConverter row = path == ConversionPath::kAvx512 ? ConvertRowAvx512
+                       : path == ConversionPath::kAvx2 ? ConvertRowAvx2
+                       : path == ConversionPath::kSse2 ? ConvertRowSse2
+                                                       : ConvertRowScalar;
+    ConvertYuvToRgb565(row, source, destination, destinationStride, width, rows);
+}
+
+void ConvertYuvToRgb565(RowConverter row, const YuvPlanes& source, uint8_t* destination, int destinationStride,
+                        int width, int rows) {
     // Rows are 2-byte aligned in every buffer we own, but the caller's may
     // not be: convert into a stack row then, rather than misalign stores.
     for (int i = 0; i < rows; ++i) {

@@ -7,13 +7,54 @@
 #include "test_support.h"
 
 namespace quellory::rgbmovie {
+
+#ifdef QUELLORY_HAVE_SIMDE
+// The AVX-512 converter built on SIMDe's portable intrinsics.
+void ConvertRowAvx512Emulated(const uint8_t* luma, const uint8_t* chroma1, const uint8_t* chroma2, uint16_t* out,
+                              int count);
+#endif
+
 namespace {
 
 std::vector<ConversionPath> PathsHere() {
-    std::vector<ConversionPath> paths = {ConversionPath::kScalar, ConversionPath::kSse2};
-    if (BestConversionPath() == ConversionPath::kAvx2) paths.push_back(ConversionPath::kAvx2);
+    std::vector<ConversionPath> paths;
+    for (ConversionPath path : {ConversionPath::kScalar, ConversionPath::kSse2, ConversionPath::kAvx2,
+                                ConversionPath::kAvx512})
+        if (ConversionPathRuns(path)) paths.push_back(path);
     return paths;
 }
+
+// The identity tests run once per SIMD row converter; a path this
+// processor lacks is skipped and says so. Where SIMDe is installed, the
+// AVX-512 converter's own lines also run built on its portable intrinsics.
+struct SimdRow {
+    const char* name;
+    RowConverter row;
+    bool runsHere;
+};
+void PrintTo(const SimdRow& row, std::ostream* out) { *out << row.name; }
+
+std::vector<SimdRow> SimdRows() {
+    std::vector<SimdRow> rows = {
+        {"sse2", ConvertRowSse2, ConversionPathRuns(ConversionPath::kSse2)},
+        {"avx2", ConvertRowAvx2, ConversionPathRuns(ConversionPath::kAvx2)},
+        {"avx512bw", ConvertRowAvx512, ConversionPathRuns(ConversionPath::kAvx512)},
+    };
+#ifdef QUELLORY_HAVE_SIMDE
+    // Its tail is the AVX2 converter's.
+    rows.push_back({"avx512bw_on_simde", ConvertRowAvx512Emulated, ConversionPathRuns(ConversionPath::kAvx2)});
+#endif
+    return rows;
+}
+
+class SimdPath : public ::testing::TestWithParam<SimdRow> {
+protected:
+    void SetUp() override {
+        if (!GetParam().runsHere)
+            GTEST_SKIP() << "this processor has no " << GetParam().name
+                         << ": that path compiled but is not run here";
+    }
+};
 
 TEST(YuvToRgb565, TwoByTwoFramesGiveTheKnownPixels) {
     struct Case {
@@ -45,46 +86,45 @@ TEST(YuvToRgb565, ChromaRowsAdvanceAfterOddRows) {
     EXPECT_EQ(out[2], YuvToRgb565Pixel(128, 240, 110));
 }
 
-// Every (Y, C1, C2) triple through every SIMD path: each chroma pair gets
-// a row of all 256 luma values.
-TEST(YuvToRgb565, SimdPathsMatchTheFormulaForEveryInput) {
+// Every (Y, C1, C2) triple: each chroma pair gets a row of all 256 luma
+// values, which also covers a whole step of every path and its tail.
+TEST_P(SimdPath, MatchesTheFormulaForEveryInput) {
     std::vector<uint8_t> luma(512), c1(256), c2(256);
     for (int j = 0; j < 512; ++j) luma[j] = uint8_t(j / 2);
     std::vector<uint16_t> expected(512), got(512);
-    for (ConversionPath path : PathsHere()) {
-        if (path == ConversionPath::kScalar) continue;
-        int mismatches = 0;
-        for (int a = 0; a < 256 && mismatches < 5; ++a)
-            for (int b = 0; b < 256 && mismatches < 5; ++b) {
-                std::fill(c1.begin(), c1.end(), uint8_t(a));
-                std::fill(c2.begin(), c2.end(), uint8_t(b));
-                ConvertRowScalar(luma.data(), c1.data(), c2.data(), expected.data(), 512);
-                ConvertYuvToRgb565(path, {luma.data(), 512, c1.data(), c2.data(), 256},
-                                   reinterpret_cast<uint8_t*>(got.data()), 1024, 512, 1);
-                if (got != expected) {
-                    ++mismatches;
-                    ADD_FAILURE() << ConversionPathName(path) << " differs for C1=" << a << " C2=" << b;
-                }
+    int mismatches = 0;
+    for (int a = 0; a < 256 && mismatches < 5; ++a)
+        for (int b = 0; b < 256 && mismatches < 5; ++b) {
+            std::fill(c1.begin(), c1.end(), uint8_t(a));
+            std::fill(c2.begin(), c2.end(), uint8_t(b));
+            ConvertRowScalar(luma.data(), c1.data(), c2.data(), expected.data(), 512);
+            ConvertYuvToRgb565(GetParam().row, {luma.data(), 512, c1.data(), c2.data(), 256},
+                               reinterpret_cast<uint8_t*>(got.data()), 1024, 512, 1);
+            if (got != expected) {
+                ++mismatches;
+                ADD_FAILURE() << "differs for C1=" << a << " C2=" << b;
             }
-    }
+        }
 }
 
-// Widths that leave every kind of tail, odd heights, unaligned output.
-TEST(YuvToRgb565, SimdPathsMatchOnAnyShape) {
-    for (ConversionPath path : PathsHere())
-        for (int width = 1; width <= 70; width += 3)
-            for (int height : {1, 2, 5}) {
-                const auto picture = testing::TestPicture(width, height, width + height);
-                const int cw = (width + 1) / 2, ch = (height + 1) / 2;
-                const YuvPlanes planes{picture.data(), width, picture.data() + width * height,
-                                       picture.data() + width * height + cw * ch, cw};
-                std::vector<uint8_t> out(2 * std::size_t(width) * height + 1);
-                ConvertYuvToRgb565(path, planes, out.data() + 1, 2 * width, width, height);
-                const auto expected = testing::ExpectedRgb565(picture, width, height);
-                EXPECT_TRUE(std::equal(expected.begin(), expected.end(), out.begin() + 1))
-                    << ConversionPathName(path) << " " << width << "x" << height;
-            }
+// Widths that leave every kind of tail (past a 64-pixel step too), odd
+// heights, unaligned output.
+TEST_P(SimdPath, MatchesOnAnyShape) {
+    for (int width = 1; width <= 200; width += 3)
+        for (int height : {1, 2, 5}) {
+            const auto picture = testing::TestPicture(width, height, width + height);
+            const int cw = (width + 1) / 2, ch = (height + 1) / 2;
+            const YuvPlanes planes{picture.data(), width, picture.data() + width * height,
+                                   picture.data() + width * height + cw * ch, cw};
+            std::vector<uint8_t> out(2 * std::size_t(width) * height + 1);
+            ConvertYuvToRgb565(GetParam().row, planes, out.data() + 1, 2 * width, width, height);
+            const auto expected = testing::ExpectedRgb565(picture, width, height);
+            EXPECT_TRUE(std::equal(expected.begin(), expected.end(), out.begin() + 1)) << width << "x" << height;
+        }
 }
+
+INSTANTIATE_TEST_SUITE_P(YuvToRgb565, SimdPath, ::testing::ValuesIn(SimdRows()),
+                         [](const ::testing::TestParamInfo<SimdRow>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace quellory::rgbmovie

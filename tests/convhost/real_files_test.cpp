@@ -308,6 +308,39 @@ TEST_F(ConvhostRealFiles, InterlacedPicturesLoseTheirCombs) {
     EXPECT_LT(automatic * 5, woven) << automatic << " combs against " << woven << " without deinterlacing";
 }
 
+// The whole picture chain (frame rate, deinterlacing, scaling, colours)
+// against ffmpeg's conversion of the same input with a Lanczos scaler, both
+// through RGB565: a picture a frame early or late, a field out of place or
+// a colour matrix mixed up costs several dB.
+TEST_F(ConvhostRealFiles, PicturesMatchAReferenceConversion) {
+    REQUIRE_PLUGIN("rgbmovie");
+    Make("dvd.vob", With(AudioVideo(2, "720x576", 50),
+                         {"-vf", "tinterlace=mode=interleave_top,setfield=tff", "-c:v", "mpeg2video", "-flags",
+                          "+ildct+ilme", "-top", "1", "-b:v", "8M", "-aspect", "4:3", "-c:a", "ac3", "-ac", "6", "-f",
+                          "vob"}));
+    Make("h264-640.mp4", With(AudioVideo(2, "640x480", 30), {"-c:v", "libx264", "-preset", "veryfast", "-pix_fmt",
+                                                             "yuv420p", "-c:a", "aac"}));
+    struct Case {
+        const char* input;
+        const char* deinterlace;
+        double minimumPsnr;  // measured less 1 dB
+    } cases[] = {{"dvd.vob", "bwdif=mode=send_frame,", 29}, {"h264-640.mp4", "", 29.5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input);
+        std::string out = Path(std::string(c.input) + ".avi"), reference = Path(std::string(c.input) + ".ref.mkv");
+        ProgramResult r = Convert({"--size", "320x240", Path(c.input), out});
+        ASSERT_EQ(r.exitCode, 0) << r.errors;
+        ASSERT_TRUE(Ffmpeg({"-i", Path(c.input), "-vf",
+                            std::string(c.deinterlace) +
+                                "fps=15,scale=320:240:flags=lanczos+accurate_rnd+full_chroma_int,format=rgb565le",
+                            "-c:v", "ffv1", "-pix_fmt", "bgr0", "-an", reference}));
+        EXPECT_EQ(Probe(out, "v:0")["nb_frames"], "30");
+        for (int frame : {1, 10, 20, 29}) {
+            EXPECT_GE(Psnr(DecodeRgb(out, frame), DecodeRgb(reference, frame)), c.minimumPsnr) << "frame " << frame;
+        }
+    }
+}
+
 TEST_F(ConvhostRealFiles, TinyPicturesConvert) {
     REQUIRE_PLUGIN("rgbmovie");
     // Chroma planes too small for the deinterlacer, and 9x7 just large

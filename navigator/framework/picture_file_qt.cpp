@@ -1,5 +1,7 @@
 #include "picture_file.h"
 
+#include "qt_bridge.h"
+
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImageReader>
@@ -23,7 +25,26 @@ QImage ReadPicture(const QString& file, const char* format, bool& exists, QStrin
 
 }  // namespace
 
-QImage LoadPictureFile(const std::string& path, const char* format) {
+QImage ToQImage(const TPicture& picture) {
+    if (picture.Empty()) return {};
+    QImage image(reinterpret_cast<const uchar*>(picture.Pixels()), picture.Width(), picture.Height(),
+                 picture.Width() * 4, QImage::Format_ARGB32);
+    image.setDevicePixelRatio(picture.Scale());
+    return image;
+}
+
+TPicture FromQImage(const QImage& image) {
+    if (image.isNull()) return {};
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(argb.width()) * argb.height());
+    for (int y = 0; y < argb.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+        std::copy(row, row + argb.width(), pixels.begin() + static_cast<std::ptrdiff_t>(y) * argb.width());
+    }
+    return TPicture(argb.width(), argb.height(), std::move(pixels), image.devicePixelRatio() > 1.0 ? 2 : 1);
+}
+
+TPicture LoadPictureFile(const std::string& path, const char* format) {
     bool exists = false;
     QString whyNot;
     QImage picture = ReadPicture(QString::fromStdString(path), format, exists, whyNot);
@@ -33,42 +54,17 @@ QImage LoadPictureFile(const std::string& path, const char* format) {
     if (picture.isNull()) {
         throw EPictureError("Cannot read picture file \"" + path + "\": " + whyNot.toStdString() + ".");
     }
-    return picture;
+    return FromQImage(picture);
 }
 
-std::string DoubleSizePath(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    const std::size_t dot = path.find_last_of('.');
-    const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
-    return hasExtension ? path.substr(0, dot) + "@2x" + path.substr(dot) : path + "@2x";
-}
-
-QImage LoadDoubleSizePicture(const std::string& path, const char* format, QSize size) {
+TPicture LoadDoubleSizePicture(const std::string& path, const char* format, int width, int height) {
     if (QGuiApplication::instance() == nullptr || qApp->devicePixelRatio() <= 1.0) return {};
     bool exists = false;
     QString whyNot;
     QImage picture = ReadPicture(QString::fromStdString(DoubleSizePath(path)), format, exists, whyNot);
-    if (picture.isNull() || picture.size() != size * 2) return {};
+    if (picture.isNull() || picture.size() != QSize(width, height) * 2) return {};
     picture.setDevicePixelRatio(2.0);
-    return picture;
-}
-
-QImage LoadPictureForScreens(const std::string& path, const char* format) {
-    QImage picture = LoadPictureFile(path, format);
-    QImage doubleSize = LoadDoubleSizePicture(path, format, picture.size());
-    return doubleSize.isNull() ? picture : doubleSize;
-}
-
-QImage WithTransparentColor(const QImage& picture, QRgb key) {
-    QImage keyed = picture.convertToFormat(QImage::Format_ARGB32);
-    const QRgb opaqueKey = key | 0xFF000000u;
-    for (int y = 0; y < keyed.height(); ++y) {
-        auto* row = reinterpret_cast<QRgb*>(keyed.scanLine(y));
-        for (int x = 0; x < keyed.width(); ++x) {
-            if ((row[x] | 0xFF000000u) == opaqueKey) row[x] = 0;
-        }
-    }
-    return keyed;
+    return FromQImage(picture);
 }
 
 }  // namespace quellory::framework

@@ -2,6 +2,7 @@
 
 #include "named_lock.h"
 
+#include <QLocalServer>
 #include <QLocalSocket>
 
 #include <cstring>
@@ -19,25 +20,39 @@ constexpr qint64 kLongestRequest = 64;
 
 }  // namespace
 
+struct RaiseRequests::Listener {
+    QLocalServer server;
+    std::function<void()> onRaise;
+};
+
+RaiseRequests::~RaiseRequests() = default;
+
+bool RaiseRequests::Listening() const {
+    return listener_->server.isListening();
+}
+
 RaiseRequests::RaiseRequests(std::string_view name, std::function<void()> onRaise)
-    : onRaise_(std::move(onRaise)) {
+    : listener_(std::make_unique<Listener>()) {
+    listener_->onRaise = std::move(onRaise);
     if (name.empty()) return;
+    QLocalServer& server = listener_->server;
+    Listener* listener = listener_.get();
     const QString path = QString::fromStdString(NamedLock::SocketPathFor(name).string());
     // A socket left by a copy that crashed; no live copy can own it, since
     // the caller holds the name.
     QLocalServer::removeServer(path);
-    server_.setSocketOptions(QLocalServer::UserAccessOption);
-    if (!server_.listen(path)) return;
-    QObject::connect(&server_, &QLocalServer::newConnection, &server_, [this] {
-        while (QLocalSocket* peer = server_.nextPendingConnection()) {
+    server.setSocketOptions(QLocalServer::UserAccessOption);
+    if (!server.listen(path)) return;
+    QObject::connect(&server, &QLocalServer::newConnection, &server, [listener] {
+        while (QLocalSocket* peer = listener->server.nextPendingConnection()) {
             QObject::connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
-            QObject::connect(peer, &QLocalSocket::readyRead, peer, [this, peer] {
+            QObject::connect(peer, &QLocalSocket::readyRead, peer, [listener, peer] {
                 if (peer->bytesAvailable() > kLongestRequest) {
                     peer->abort();
                     return;
                 }
                 if (!peer->canReadLine()) return;
-                if (peer->readLine(kLongestRequest) == kRaise && onRaise_) onRaise_();
+                if (peer->readLine(kLongestRequest) == kRaise && listener->onRaise) listener->onRaise();
                 peer->disconnectFromServer();
             });
         }

@@ -80,19 +80,19 @@ NamedLock NamedLock::Acquire(std::string_view name) {
 }
 
 NamedLock::NamedLock(NamedLock&& other) noexcept
-    : outcome_(other.outcome_), fd_(std::exchange(other.fd_, -1)) {}
+    : outcome_(other.outcome_), handle_(std::exchange(other.handle_, -1)) {}
 
 NamedLock& NamedLock::operator=(NamedLock&& other) noexcept {
     if (this != &other) {
-        if (fd_ >= 0) ::close(fd_);
+        if (handle_ >= 0) ::close(static_cast<int>(handle_));
         outcome_ = other.outcome_;
-        fd_ = std::exchange(other.fd_, -1);
+        handle_ = std::exchange(other.handle_, -1);
     }
     return *this;
 }
 
 NamedLock::~NamedLock() {
-    if (fd_ >= 0) ::close(fd_);
+    if (handle_ >= 0) ::close(static_cast<int>(handle_));
 }
 
 }  // namespace quellory::platform

@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include <cerrno>
+#include <cstring>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -49,7 +50,7 @@ constexpr int kPollMilliseconds = 100;
 
 }  // namespace
 
-std::optional<pid_t> StartProcess(const std::string& path) {
+std::optional<ProcessHandle> StartProcess(const std::string& path) {
     struct stat st {};
     if (path.empty() || ::stat(path.c_str(), &st) != 0) return std::nullopt;
     if (!S_ISREG(st.st_mode)) {
@@ -65,12 +66,29 @@ std::optional<pid_t> StartProcess(const std::string& path) {
         errno = rc;
         return std::nullopt;
     }
-    return pid;
+    return ProcessHandle{pid};
 }
 
-int WaitForProcess(pid_t pid) { return *Reap(pid, 0); }
+std::string StartFailureReason() {
+    return std::strerror(errno);
+}
 
-void WatchProcess(pid_t pid, QObject* context, std::function<void(int exitCode)> onExit) {
+int WaitForProcess(ProcessHandle process) { return *Reap(static_cast<pid_t>(process.value), 0); }
+
+namespace {
+
+// The notifier or timer of a watch are children of its context.
+class QtProcessWatch : public ProcessWatch {
+public:
+    QObject context;
+};
+
+}  // namespace
+
+std::unique_ptr<ProcessWatch> WatchProcess(ProcessHandle process, std::function<void(int exitCode)> onExit) {
+    auto watch = std::make_unique<QtProcessWatch>();
+    QObject* context = &watch->context;
+    const pid_t pid = static_cast<pid_t>(process.value);
     const int fd = OpenProcessDescriptor(pid);
     if (fd >= 0) {
         auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read, context);
@@ -79,9 +97,9 @@ void WatchProcess(pid_t pid, QObject* context, std::function<void(int exitCode)>
             notifier->setEnabled(false);
             notifier->deleteLater();
             // Readable means ended: reaping it no longer blocks.
-            onExit(WaitForProcess(pid));
+            onExit(WaitForProcess(ProcessHandle{pid}));
         });
-        return;
+        return watch;
     }
     // A kernel without process descriptors (before 5.3): look now and then.
     auto* timer = new QTimer(context);
@@ -93,6 +111,7 @@ void WatchProcess(pid_t pid, QObject* context, std::function<void(int exitCode)>
         onExit(*code);
     });
     timer->start(kPollMilliseconds);
+    return watch;
 }
 
 }  // namespace quellory::platform

@@ -1,0 +1,205 @@
+// The framework's controls as the Win32 form paints and hits them.
+#include "control.h"
+#include "form.h"
+#include "label.h"
+#include "picture_control.h"
+#include "platform/win32_text.h"
+#include "rz_bmp_button.h"
+#include "rz_label.h"
+#include "win32_peers.h"
+
+#include <algorithm>
+
+namespace quellory::framework {
+namespace {
+
+void Repaint(TControl& control) {
+    if (TForm* owner = control.Owner()) owner->Invalidate();
+}
+
+RECT BoxOf(const TControl& control) {
+    return RECT{control.Left(), control.Top(), control.Left() + control.Width(), control.Top() + control.Height()};
+}
+
+void DrawCaption(HDC dc, const std::string& caption, const TFont& font, COLORREF color, RECT box, UINT format) {
+    if (caption.empty()) return;
+    const std::wstring text = platform::Utf8ToWide(caption);
+    HGDIOBJ old = SelectObject(dc, FontFor(font));
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, color);
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &box, format | DT_NOPREFIX);
+    SelectObject(dc, old);
+}
+
+UINT LabelFormat(const TLabel& label) {
+    return DT_LEFT | DT_TOP | (label.WordWrap() ? DT_WORDBREAK : DT_SINGLELINE);
+}
+
+}  // namespace
+
+void ControlPeerDeleter::operator()(ControlPeer* peer) const {
+    delete peer;
+}
+
+TColor ColorToRGB(TColor color) {
+    if (color == clBtnHighlight) return GetSysColor(COLOR_BTNHIGHLIGHT);
+    if (color == clBtnText) return GetSysColor(COLOR_BTNTEXT);
+    return color;
+}
+
+// TColor and COLORREF share their layout: red in the low byte.
+COLORREF ToColorRef(TColor color) {
+    return static_cast<COLORREF>(ColorToRGB(color) & 0xFFFFFF);
+}
+
+TControl::~TControl() {
+    if (owner_ != nullptr) {
+        auto& owned = owner_->components_;
+        owned.erase(std::remove(owned.begin(), owned.end(), this), owned.end());
+        FormPeer* form = owner_->Peer();
+        if (form->hot == this) form->hot = nullptr;
+        if (form->pressed == this) form->pressed = nullptr;
+        if (form->focused == this) form->focused = nullptr;
+        std::erase(form->tabOrder, this);
+        owner_->Invalidate();
+    }
+}
+
+void TControl::SetBounds(int left, int top, int width, int height) {
+    bounds_ = Bounds(left, top, width, height);
+    Repaint(*this);
+}
+
+void TControl::SetVisible(bool visible) {
+    visible_ = visible;
+    Repaint(*this);
+}
+
+void TControl::SetCursor(TCursor cursor) { cursor_ = cursor; }
+void TControl::SetAccessibleName(const std::string& name) { accessibleName_ = name; }
+// Windowless controls have nothing to hand a screen reader; the name is kept
+// for the framework's own use.
+void TControl::SetAccessibleDescription(const std::string&) {}
+
+TLabel::TLabel(TForm* owner) : TControl(owner) {
+    peer_.reset(new ControlPeer);
+}
+
+void TLabel::SetCaption(const std::string& text) {
+    caption_ = text;
+    Changed();
+}
+
+void TLabel::SetFont(const TFont& font) {
+    font_ = font;
+    Changed();
+}
+
+void TLabel::SetFontColor(TColor color) {
+    fontColor_ = color;
+    Changed();
+}
+
+void TLabel::SetTransparent(bool transparent) {
+    transparent_ = transparent;
+    Changed();
+}
+
+void TLabel::SetColor(TColor color) {
+    color_ = color;
+    Changed();
+}
+
+void TLabel::SetAutoSize(bool autoSize) {
+    autoSize_ = autoSize;
+    Changed();
+}
+
+void TLabel::SetWordWrap(bool wordWrap) {
+    wordWrap_ = wordWrap;
+    Changed();
+}
+
+void TLabel::Changed() {
+    if (autoSize_) {
+        const std::wstring text = platform::Utf8ToWide(caption_);
+        HDC screen = GetDC(nullptr);
+        HGDIOBJ old = SelectObject(screen, FontFor(font_));
+        SIZE extent{};
+        GetTextExtentPoint32W(screen, text.c_str(), static_cast<int>(text.size()), &extent);
+        SelectObject(screen, old);
+        ReleaseDC(nullptr, screen);
+        if (extent.cx != Width()) SetSize(extent.cx, Height());
+    }
+    Repaint(*this);
+}
+
+TImage::TImage(TForm* owner) : TControl(owner) {
+    peer_.reset(new ControlPeer);
+}
+
+void TImage::Changed() {
+    Repaint(*this);
+}
+
+TRzBmpButton::TRzBmpButton(TForm* owner) : TControl(owner) {
+    peer_.reset(new ControlPeer);
+}
+
+void TRzBmpButton::Changed() {
+    Repaint(*this);
+}
+
+const TPicture& TRzBmpButton::CurrentPicture() const {
+    return PictureFor(true, peer_->down, peer_->hot);
+}
+
+bool TakesMouse(const TControl& control) {
+    return control.Visible();
+}
+
+bool TakesFocus(const TControl& control) {
+    return control.Visible() &&
+           (dynamic_cast<const TRzLabel*>(&control) != nullptr || dynamic_cast<const TRzBmpButton*>(&control) != nullptr);
+}
+
+void ClickControl(TControl& control) {
+    if (auto* label = dynamic_cast<TRzLabel*>(&control)) {
+        label->Click();
+    } else if (auto* button = dynamic_cast<TRzBmpButton*>(&control)) {
+        button->Click();
+    }
+}
+
+void PaintControl(HDC dc, TControl& control, bool focused) {
+    if (!control.Visible() || control.Width() <= 0 || control.Height() <= 0) return;
+    const RECT box = BoxOf(control);
+    const int saved = SaveDC(dc);
+    IntersectClipRect(dc, box.left, box.top, box.right, box.bottom);
+    if (auto* label = dynamic_cast<TLabel*>(&control)) {
+        if (!label->Transparent()) {
+            HBRUSH brush = CreateSolidBrush(ToColorRef(label->Color()));
+            FillRect(dc, &box, brush);
+            DeleteObject(brush);
+        }
+        DrawCaption(dc, label->Caption(), label->Font(), ToColorRef(label->FontColor()), box, LabelFormat(*label));
+        if (focused) DrawFocusRect(dc, &box);
+    } else if (auto* image = dynamic_cast<TImage*>(&control)) {
+        DrawPicture(dc, box.left, box.top, image->Shown(), control.Width(), control.Height());
+    } else if (auto* button = dynamic_cast<TRzBmpButton*>(&control)) {
+        DrawPicture(dc, box.left, box.top, button->CurrentPicture(), control.Width(), control.Height());
+        RECT captionBox = box;
+        // A pressed button shows its caption one pixel lower and right.
+        if (control.Peer()->down) OffsetRect(&captionBox, 1, 1);
+        DrawCaption(dc, button->Caption(), button->Font(), ToColorRef(button->FontColor()), captionBox,
+                    DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        if (focused) {
+            RECT inner = box;
+            InflateRect(&inner, -2, -2);
+            DrawFocusRect(dc, &inner);
+        }
+    }
+    RestoreDC(dc, saved);
+}
+
+}  // namespace quellory::framework

@@ -1,0 +1,51 @@
+# navigator.exe: the same forms over the Win32 bodies, a GUI-subsystem
+# program linked statically, importing only system DLLs and tracekit.dll.
+# The wide forms of the system's names (IDC_ARROW, ...), as in any Windows
+# program of today; the "A" calls the launcher makes are named as such.
+target_compile_definitions(navigator_platform PUBLIC UNICODE _UNICODE)
+target_link_libraries(navigator_platform PUBLIC advapi32 shell32 user32)
+target_link_libraries(navigator_framework PUBLIC gdi32 ole32 uuid windowscodecs)
+
+add_executable(navigator WIN32 navigator_main.cpp)
+target_link_libraries(navigator PRIVATE navigator_core)
+set_target_properties(navigator PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${NAVIGATOR_DIR})
+
+# The skin, drawn by the same generator as on Linux. It draws with Qt, so
+# it is built for this machine as a project of its own and run here.
+include(ExternalProject)
+set(make_skin_dir ${CMAKE_BINARY_DIR}/tools/make-skin-native)
+set(make_skin ${make_skin_dir}/make-skin)
+ExternalProject_Add(make_skin_native
+  SOURCE_DIR ${PROJECT_SOURCE_DIR}/tools/make-skin
+  BINARY_DIR ${make_skin_dir}
+  CMAKE_ARGS -DCMAKE_BUILD_TYPE=Release
+  BUILD_BYPRODUCTS ${make_skin}
+  INSTALL_COMMAND ""
+  BUILD_ALWAYS ON)
+set(skin_buttons
+  Close.BMP Close_on.BMP Close_down.BMP Close_dis.bmp
+  Min.BMP Min_on.BMP Min_down.BMP Min_dis.bmp
+  Commonbutton.bmp Commonbutton_on.bmp Commonbutton_down.bmp Commonbutton_dis.bmp)
+list(TRANSFORM skin_buttons PREPEND ${NAVIGATOR_SKIN_DIR}/Buttons/ OUTPUT_VARIABLE button_files)
+set(window_files ${NAVIGATOR_SKIN_DIR}/Main.png ${NAVIGATOR_SKIN_DIR}/Download.png ${NAVIGATOR_SKIN_DIR}/Mark.bmp)
+add_custom_command(
+  OUTPUT ${window_files} ${button_files}
+  COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen ${make_skin} ${NAVIGATOR_SKIN_DIR}
+  DEPENDS make_skin_native ${make_skin}
+  COMMENT "Drawing the navigator skin"
+  VERBATIM)
+add_custom_target(navigator_skin ALL DEPENDS ${window_files} ${button_files})
+add_dependencies(navigator navigator_skin)
+
+# The program folder: navigator.exe, its two files and the design-size
+# skin (Windows scales the windows on high-density screens).
+quellory_program_folder(TARGETS navigator)
+# The two settings files with CR LF, as Windows editors keep them.
+quellory_program_folder(TEXT ${CMAKE_CURRENT_SOURCE_DIR}/data/Sys.dat)
+quellory_program_folder(TEXT ${CMAKE_CURRENT_SOURCE_DIR}/data/DownLoad.ini)
+quellory_program_folder(FILES ${window_files} DESTINATION NaviSkin)
+quellory_program_folder(FILES ${button_files} DESTINATION NaviSkin/Buttons)
+
+if(BUILD_TESTING)
+  include(navigator_win32_tests.cmake)
+endif()
