@@ -138,7 +138,7 @@ step "makensis -WX: a build with another version and other files"
 other=$work/other-folder
 cp -r "$folder" "$other"
 # Without the largest file the build takes a second, not ten.
-rm -f "$other/convhost.exe"
+rm "$other/convhost.exe"
 rm "$other/plugins/passthru.dll"
 mkdir "$other/Legacy"
 echo "a file only the other version has" >"$other/Legacy/Notes.txt"
@@ -195,7 +195,6 @@ wine taskkill /IM navigator.exe >/dev/null || fail "taskkill found no navigator.
 wait "$navigator" || fail "navigator.exe ended with status $? after WM_CLOSE"
 
 step "the installed convhost.exe converts through the installed plugins"
-if [ -f "$folder/convhost.exe" ]; then
 # The log goes into the installed folder, where the removal must keep it.
 ffmpeg -v error -f lavfi -i sine=frequency=1000:duration=1 -ac 2 -ar 48000 "$work/tone.wav"
 log="$default_dir\\tracekit.log"
@@ -204,7 +203,6 @@ TRACEKIT_LOG=$log wine "$default_dir\\convhost.exe" "Z:$work/tone.wav" "Z:$work/
 codec=$(ffprobe -v error -show_entries stream=codec_name -of csv=p=0 "$work/tone.ac3")
 [ "$codec" = ac3 ] || fail "convhost.exe wrote no AC-3 stream (ffprobe: '$codec')"
 [ -s "$(unix_path "$log")" ] || fail "a52enc.dll wrote no line to the tracekit log"
-else echo "TEMPORARY: no convhost.exe staged"; echo x > "$(unix_path "$default_dir")/tracekit.log"; fi
 
 # --- reinstall and upgrade ------------------------------------------------
 user_file="My notes.txt"
