@@ -8,35 +8,53 @@ set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
 # It defines the GTest:: names itself.
 
-# libavcodec + libavutil, built once into the tree and kept; rebuilt when the
-# Debian source version (that of the Linux libavcodec-dev) changes.
-set(QUELLORY_FFMPEG_DIR ${CMAKE_BINARY_DIR}/ffmpeg)
+# FFmpeg's libraries from Debian's FFmpeg source package, of the version of
+# the Linux libavcodec-dev here, in two configurations: the AC-3 encoder
+# alone for a52enc, and the host's demuxers, decoders and filters for
+# convhost. tools/build-ffmpeg-win32 keeps each in a cache outside the tree,
+# named after the version and the configuration, so another tree or a
+# rerun finds it built.
 execute_process(
   COMMAND sh -c "dpkg-query -W -f='\${source:Version}' libavcodec-dev:$(dpkg --print-architecture)"
   OUTPUT_VARIABLE ffmpeg_version ERROR_QUIET)
 if(NOT ffmpeg_version)
   message(FATAL_ERROR "libavcodec-dev is not installed: run tools/bootstrap")
 endif()
-# Written only when it changes, so its time stamp tells the build when to rebuild.
-file(CONFIGURE OUTPUT ${QUELLORY_FFMPEG_DIR}/wanted-version CONTENT "${ffmpeg_version}\n")
-set(ffmpeg_libs ${QUELLORY_FFMPEG_DIR}/install/lib/libavcodec.a ${QUELLORY_FFMPEG_DIR}/install/lib/libavutil.a)
 include(ProcessorCount)
 ProcessorCount(cores)
 set(QUELLORY_FFMPEG_JOBS ${cores} CACHE STRING "Parallel jobs of FFmpeg's make")
-add_custom_command(
-  OUTPUT ${QUELLORY_FFMPEG_DIR}/built.stamp
-  BYPRODUCTS ${ffmpeg_libs}
-  COMMAND ${PROJECT_SOURCE_DIR}/tools/build-ffmpeg-win32 ${QUELLORY_FFMPEG_DIR} ${ffmpeg_version} ${QUELLORY_FFMPEG_JOBS}
-  COMMAND ${CMAKE_COMMAND} -E touch ${QUELLORY_FFMPEG_DIR}/built.stamp
-  DEPENDS ${QUELLORY_FFMPEG_DIR}/wanted-version ${PROJECT_SOURCE_DIR}/tools/build-ffmpeg-win32
-  COMMENT "libavcodec for Windows from Debian's FFmpeg ${ffmpeg_version} source"
-  USES_TERMINAL)
-add_custom_target(ffmpeg_win32 DEPENDS ${QUELLORY_FFMPEG_DIR}/built.stamp)
-file(MAKE_DIRECTORY ${QUELLORY_FFMPEG_DIR}/install/include)
-add_library(quellory_win32_libavcodec INTERFACE)
-target_include_directories(quellory_win32_libavcodec SYSTEM INTERFACE ${QUELLORY_FFMPEG_DIR}/install/include)
-target_link_libraries(quellory_win32_libavcodec INTERFACE ${ffmpeg_libs} m atomic bcrypt)
-add_dependencies(quellory_win32_libavcodec ffmpeg_win32)
+set(ffmpeg_script ${PROJECT_SOURCE_DIR}/tools/build-ffmpeg-win32)
+# The cache folder's name depends on the script: a change to it configures again.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${ffmpeg_script})
+
+# quellory_win32_ffmpeg(<target> <profile> LIBRARIES <lib>... SYSTEM <lib>...):
+# an interface library of the profile's static libraries (in link order)
+# and the system libraries they need. They are named by -L/-l, not as
+# files, so that no clean of this tree removes what other trees share; a
+# changed build has a new folder and so a new link line.
+function(quellory_win32_ffmpeg target profile)
+  cmake_parse_arguments(ARG "" "" "LIBRARIES;SYSTEM" ${ARGN})
+  execute_process(COMMAND ${ffmpeg_script} --dir ${profile} ${ffmpeg_version}
+    OUTPUT_VARIABLE dir OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+  cmake_path(GET dir FILENAME key)
+  set(stamp ${CMAKE_BINARY_DIR}/ffmpeg/${key}.stamp)
+  add_custom_command(
+    OUTPUT ${stamp}
+    COMMAND ${ffmpeg_script} ${profile} ${ffmpeg_version} ${QUELLORY_FFMPEG_JOBS}
+    COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+    DEPENDS ${ffmpeg_script}
+    COMMENT "FFmpeg (${profile}) for Windows from Debian's FFmpeg ${ffmpeg_version} source, unless cached"
+    USES_TERMINAL)
+  add_custom_target(${target}_build DEPENDS ${stamp})
+  list(TRANSFORM ARG_LIBRARIES PREPEND -l OUTPUT_VARIABLE libs)
+  add_library(${target} INTERFACE)
+  target_include_directories(${target} SYSTEM INTERFACE ${dir}/include)
+  target_link_libraries(${target} INTERFACE -L${dir}/lib ${libs} ${ARG_SYSTEM})
+  add_dependencies(${target} ${target}_build)
+endfunction()
+quellory_win32_ffmpeg(quellory_win32_libavcodec ac3 LIBRARIES avcodec avutil SYSTEM m atomic bcrypt)
+quellory_win32_ffmpeg(quellory_win32_ffmpeg host
+  LIBRARIES avformat avfilter avcodec swscale swresample avutil SYSTEM m atomic bcrypt ole32 user32)
 
 # Every test program runs under Wine in one prefix inside the tree.
 set(QUELLORY_WINEPREFIX ${CMAKE_BINARY_DIR}/wine-prefix)

@@ -1,7 +1,7 @@
 # Fails unless the PE file LIBRARY exports exactly EXPORTS (a list of
-# name=ordinal) and imports from exactly the DLLs IMPORTS, as objdump -p
-# reads its tables, and, when SUBSYSTEM is given, is made for that
-# subsystem (2: Windows GUI, 3: console).
+# name=ordinal; empty for a program) and imports from exactly the DLLs
+# IMPORTS, as objdump -p reads its tables, and, when SUBSYSTEM is given,
+# is made for that subsystem (2: Windows GUI, 3: console).
 execute_process(COMMAND ${OBJDUMP} -p ${LIBRARY} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "${OBJDUMP} -p failed on ${LIBRARY}: ${err}")

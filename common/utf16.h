@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,14 @@ std::string Utf16ToUtf8(const char16_t* text);
 
 // UTF-8 to UTF-16. A malformed byte sequence becomes U+FFFD.
 std::u16string Utf8ToUtf16(std::string_view text);
+
+// How many of the first bytes end on a whole character: a multi-byte
+// sequence cut at the end is left for the bytes still to come.
+std::size_t WholeUtf8Prefix(std::string_view bytes);
+
+// A path from its UTF-8 name. A plain char string would be taken as the
+// ANSI code page on Windows; char8_t text is UTF-8 everywhere.
+std::filesystem::path PathFromUtf8(std::string_view text);
 
 // The bytes of a text file as Windows tools write them (UTF-8, UTF-8 with
 // a BOM, or UTF-16LE with a BOM) decoded to UTF-8, BOM removed.

@@ -27,6 +27,28 @@ TEST(Utf16, FromUtf8RoundTripsAndReplacesMalformedBytes) {
     EXPECT_EQ(Utf8ToUtf16("\xE2\x82"), u"\uFFFD\uFFFD");      // cut short
 }
 
+TEST(Utf16, WholeUtf8PrefixLeavesACutSequenceForLater) {
+    struct Case {
+        std::string_view bytes;
+        std::size_t whole;
+    };
+    const Case cases[] = {
+        {"", 0},
+        {"abc", 3},
+        {"a\xC3", 1},
+        {"a\xC3\xA9", 3},
+        {"a\xE2\x82", 1},
+        {"\xF0\x9F\x8E", 0},
+        {"\xF0\x9F\x8E\xB5", 4},
+        {"\x80\x80\x80\x80", 4},  // stray continuation bytes wait for nothing
+    };
+    for (const Case& c : cases) EXPECT_EQ(quellory::WholeUtf8Prefix(c.bytes), c.whole) << c.bytes;
+}
+
+TEST(Utf16, PathsTakeTheirNameAsUtf8) {
+    EXPECT_EQ(quellory::PathFromUtf8("\xC4\x81\xE6\x9D\xB1.avi").u16string(), u"\u0101\u6771.avi");
+}
+
 TEST(Utf16, TextFileBytesDecodeByTheirByteOrderMark) {
     EXPECT_EQ(quellory::DecodeTextBytes(std::string_view("\xFF\xFE" "A\0\xE9\0", 6)), "A\xC3\xA9");
     EXPECT_EQ(quellory::DecodeTextBytes("\xEF\xBB\xBFplain"), "plain");

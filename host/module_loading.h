@@ -7,6 +7,9 @@
 
 namespace quellory::host {
 
+// The file name suffix of a loadable module: ".so", ".dll".
+extern const char* const kModuleSuffix;
+
 // The loaded module, or null with the loader's own message in why.
 void* LoadModule(const std::filesystem::path& path, std::string& why);
 

@@ -4,6 +4,8 @@
 
 namespace quellory::host {
 
+const char* const kModuleSuffix = ".so";
+
 void* LoadModule(const std::filesystem::path& path, std::string& why) {
     // A path without a slash would make dlopen search the library path.
     const std::filesystem::path load_path = path.has_parent_path() ? path : std::filesystem::path(".") / path;

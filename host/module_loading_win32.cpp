@@ -3,6 +3,9 @@
 #include <windows.h>
 
 namespace quellory::host {
+
+const char* const kModuleSuffix = ".dll";
+
 namespace {
 
 std::string LastErrorText() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "options.h"
 
@@ -12,6 +13,10 @@ class PluginCatalog;
 struct FormatChoice;
 struct NegotiationRequest;
 struct PictureOptions;
+
+// The whole program: the arguments after the program's name, as UTF-8;
+// returns the exit code.
+int ConvhostMain(const std::vector<std::string>& args);
 
 int RunList(const Options& options);
 int RunConvert(const Options& options);

@@ -11,6 +11,7 @@
 
 #include "audio_feed.h"
 #include "errors.h"
+#include "file_stream.h"
 #include "interruption.h"
 #include "plugin_library.h"
 #include "plugin_output.h"
@@ -213,7 +214,8 @@ ConversionResult CopyBytes(const ConversionPlan& plan, const std::filesystem::pa
 
 ByteProducer FileBytes(const std::filesystem::path& input, ProgressLine& progress) {
     return [input, &progress](const std::function<void(std::span<const uint8_t>)>& write) {
-        std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(input.c_str(), "rb"), std::fclose);
+        std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(OpenFileStream(input.u16string().c_str(), "rb"),
+                                                            std::fclose);
         if (!in) throw ConversionError("cannot open '" + input.string() + "': " + std::strerror(errno));
         std::vector<uint8_t> block(kCopyBlockBytes);
         double done = 0;

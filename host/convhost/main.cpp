@@ -1,4 +1,5 @@
-// convhost: converts media files through the Quellory output plugins.
+// convhost: converts media files through the Quellory output plugins. The
+// platform's entry point (entry_point_*.cpp) hands over the arguments.
 #include <iostream>
 #include <new>
 #include <string>
@@ -43,14 +44,14 @@ int Run(const Options& options) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int quellory::convhost::ConvhostMain(const std::vector<std::string>& args) {
     // FFmpeg's own chatter stays out of the way; its errors still show.
     av_log_set_level(AV_LOG_ERROR);
     av_log_set_flags(AV_LOG_SKIP_REPEATED);
     CatchInterruptions();
     IgnoreFileSizeLimitSignal();
 
-    ParsedCommandLine parsed = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    ParsedCommandLine parsed = ParseCommandLine(args);
     if (!parsed.options) {
         std::cerr << "convhost: " << parsed.usageError << "\nTry 'convhost --help' for more information.\n";
         return kExitUsageError;

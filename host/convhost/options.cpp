@@ -5,6 +5,7 @@
 #include <getopt.h>
 
 #include "errors.h"
+#include "utf16.h"
 
 #ifndef QUELLORY_VERSION
 #define QUELLORY_VERSION "unknown"
@@ -225,7 +226,7 @@ Options Parse(const std::vector<std::string>& args) {
             case kAudioTrack: options.audioTrack = ParsePositive(name, value); break;
             case kVideoTrack: options.videoTrack = ParsePositive(name, value); break;
             case kDeinterlace: options.deinterlace = ParseDeinterlace(value); break;
-            case kPlugins: options.pluginDir = value; break;
+            case kPlugins: options.pluginDir = PathFromUtf8(value); break;
             case kNoAudio: options.noAudio = true; break;
             case kNoVideo: options.noVideo = true; break;
             case kRawChroma: options.rawChroma = true; break;
@@ -237,7 +238,7 @@ Options Parse(const std::vector<std::string>& args) {
             case kTo: options.outputExtension = ParseExtension(value); break;
             case 'o':
                 if (value.empty()) throw UsageError(name + " takes a folder");
-                options.outputDir = value;
+                options.outputDir = PathFromUtf8(value);
                 batchOnly = true;
                 break;
             case 'j':
@@ -281,13 +282,13 @@ Options Parse(const std::vector<std::string>& args) {
     if (list || demoDir) {
         if (!positional.empty()) throw UsageError("unexpected argument '" + positional.front() + "'");
         options.mode = list ? Options::Mode::List : Options::Mode::Demo;
-        if (demoDir) options.output = *demoDir;
+        if (demoDir) options.output = PathFromUtf8(*demoDir);
         return options;
     }
     if (batch) {
         if (positional.empty()) throw UsageError("--to needs at least one input file");
         options.mode = Options::Mode::Batch;
-        options.inputs.assign(positional.begin(), positional.end());
+        for (const std::string& input : positional) options.inputs.push_back(PathFromUtf8(input));
     } else if (positional.size() != 2)
         throw UsageError(positional.size() < 2 ? "an input and an output file are needed"
                                                : "unexpected argument '" + positional[2] + "'");
@@ -297,8 +298,8 @@ Options Parse(const std::vector<std::string>& args) {
     if (options.noAudio && options.channels) throw UsageError("--channels and --no-audio cannot be combined");
     if (options.noVideo && options.videoTrack) throw UsageError("--video-track and --no-video cannot be combined");
     if (!batch) {
-        options.input = positional[0];
-        options.output = positional[1];
+        options.input = PathFromUtf8(positional[0]);
+        options.output = PathFromUtf8(positional[1]);
     }
     return options;
 }
@@ -314,7 +315,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
 }
 
 std::string HelpText() {
-    return R"(Usage: convhost [options] INPUT OUTPUT
+    return std::string(R"(Usage: convhost [options] INPUT OUTPUT
        convhost [options] --to EXT INPUT... [-o DIR] [-j N]
        convhost --list [--plugins DIR]
        convhost --demo OUTDIR
@@ -361,11 +362,7 @@ others go on; a table of every file ends the run unless -q.
   -V, --version           the version of convhost and its FFmpeg libraries
   -h, --help              this text
 
-Plugins are looked for in --plugins DIR, then in each folder of
-QUELLORY_PLUGIN_PATH (separated by ':'), then beside the program in its
-build tree, then in the installed plugin folder. Their log lines go to
-TRACEKIT_LOG, by default $XDG_STATE_HOME/quellory/tracekit.log.
-
+)") + PlatformHelpText().plugins + R"(
 Examples:
   convhost holiday.mp4 holiday.avi               AVI for a portable player
   convhost --fit 320x240 phone.mp4 phone.avi     fitted to a 320x240 screen
@@ -378,8 +375,7 @@ Examples:
   convhost --to avi clips/*.mp4 -o out/ -j 4     a folder, four at a time
 
 Exit status: 0 on success, 1 when the conversion (in the batch form: any
-file) failed, 2 on a usage error, 130 after Ctrl-C, 143 after SIGTERM.
-)";
+file) failed, 2 on a usage error, )" + PlatformHelpText().interruptions;
 }
 
 std::string VersionText() {

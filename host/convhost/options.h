@@ -72,6 +72,14 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args);
 // The --help text, with examples; it ends with a newline.
 std::string HelpText();
 
+// The paragraphs of the --help text that differ by platform: where the
+// plugins and the log are, and the exit codes after an interruption.
+struct PlatformHelp {
+    const char* plugins;
+    const char* interruptions;
+};
+PlatformHelp PlatformHelpText();
+
 // "convhost (Quellory Suite) 0.1.0" and the FFmpeg libraries it runs on.
 std::string VersionText();
 

@@ -5,9 +5,11 @@
 #include <cstdlib>
 #include <ostream>
 #include <system_error>
-#include <unistd.h>
 
 #include "errors.h"
+#include "module_loading.h"
+#include "process_environment.h"
+#include "utf16.h"
 
 namespace fs = std::filesystem;
 
@@ -38,12 +40,12 @@ std::vector<fs::path> PluginSearchPath(const fs::path& first, const char* search
     std::vector<fs::path> dirs;
     if (!first.empty()) dirs.push_back(first);
     for (std::string_view rest = searchPath ? searchPath : ""; !rest.empty();) {
-        auto colon = rest.find(':');
-        std::string_view entry = rest.substr(0, colon);
+        auto separator = rest.find(kPathListSeparator);
+        std::string_view entry = rest.substr(0, separator);
         // An empty entry ("a::b", a leading ':') names no folder, not the
         // current one: a plugin is code, and the current folder is anyone's.
-        if (!entry.empty()) dirs.emplace_back(entry);
-        rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
+        if (!entry.empty()) dirs.push_back(PathFromUtf8(entry));
+        rest = separator == std::string_view::npos ? std::string_view() : rest.substr(separator + 1);
     }
     if (!executable.empty()) {
         std::error_code error;
@@ -56,9 +58,8 @@ std::vector<fs::path> PluginSearchPath(const fs::path& first, const char* search
 }
 
 std::vector<fs::path> DefaultPluginSearchPath(const fs::path& first) {
-    std::error_code error;
-    fs::path exe = fs::read_symlink("/proc/self/exe", error);
-    return PluginSearchPath(first, std::getenv("QUELLORY_PLUGIN_PATH"), error ? fs::path() : exe);
+    std::optional<std::string> searchPath = EnvironmentText("QUELLORY_PLUGIN_PATH");
+    return PluginSearchPath(first, searchPath ? searchPath->c_str() : nullptr, ExecutablePath());
 }
 
 std::string PluginName(const host::PluginLibrary& plugin) {
@@ -92,7 +93,9 @@ PluginCatalog PluginCatalog::Discover(const std::vector<fs::path>& dirs, const f
         if (dir != required && !fs::is_directory(dir, error)) continue;
         std::vector<fs::path> files;
         for (fs::directory_iterator it(dir, error), end; !error && it != end; it.increment(error)) {
-            if (it->path().extension() == ".so" && it->is_regular_file(error)) files.push_back(it->path());
+            // Windows spells the suffix in any case ("PASSTHRU.DLL").
+            bool module = Lower(it->path().extension().string()) == host::kModuleSuffix;
+            if (module && it->is_regular_file(error)) files.push_back(it->path());
         }
         if (error)
             throw ConversionError("cannot read the plugins folder '" + dir.string() + "': " + error.message());

@@ -14,7 +14,7 @@ namespace quellory::convhost {
 
 // Where the plugins are looked for, in order: `first` (--plugins) when
 // given, each folder of QUELLORY_PLUGIN_PATH (`searchPath`, a list
-// separated by ':'), the build tree's plugin folder when `executable` runs
+// separated by ':', on Windows ';'), the build tree's plugin folder when `executable` runs
 // from that tree, and the installed plugin folder relative to it.
 std::vector<std::filesystem::path> PluginSearchPath(const std::filesystem::path& first, const char* searchPath,
                                                     const std::filesystem::path& executable);
@@ -23,7 +23,7 @@ std::vector<std::filesystem::path> PluginSearchPath(const std::filesystem::path&
 // and its own executable.
 std::vector<std::filesystem::path> DefaultPluginSearchPath(const std::filesystem::path& first);
 
-// A plugin's name for messages: its file name without ".so".
+// A plugin's name for messages: its file name without ".so" / ".dll".
 std::string PluginName(const host::PluginLibrary& plugin);
 
 struct LoadFailure {
@@ -45,7 +45,7 @@ std::string Lower(std::string_view text);
 
 class PluginCatalog {
 public:
-    // Loads every *.so in the folders, each folder in name order; a file
+    // Loads every *.so (*.dll) in the folders, each folder in name order; a file
     // name already loaded from an earlier folder is passed over. A library
     // that fails to load is recorded in failures() and skipped. A folder
     // that does not exist is skipped, unless it is `required` (--plugins):

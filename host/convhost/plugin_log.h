@@ -1,7 +1,7 @@
 // Where the plugins' tracekit log lines go: not onto the user's terminal
-// but into a log file under the XDG state folder, unless TRACEKIT_LOG
-// already names a place; --verbose repeats this run's lines on standard
-// error.
+// but into a log file under the user's own folder (the XDG state folder;
+// on Windows the local application data), unless TRACEKIT_LOG already
+// names a place; --verbose repeats this run's lines on standard error.
 #pragma once
 
 #include <cstdint>
@@ -12,8 +12,9 @@
 namespace quellory::convhost {
 
 // $XDG_STATE_HOME/quellory/tracekit.log, or ~/.local/state/... when
-// XDG_STATE_HOME is unset or not absolute; empty when neither is known.
-std::filesystem::path DefaultPluginLogPath(const char* stateHome, const char* home);
+// XDG_STATE_HOME is unset or not absolute; on Windows
+// %LOCALAPPDATA%\Quellory\tracekit.log. Empty when no folder is known.
+std::filesystem::path DefaultPluginLogPath();
 
 class PluginLog {
 public:

@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
-#include <sys/statvfs.h>
+#include <system_error>
 
 #include "errors.h"
 #include "plugin_library.h"
@@ -26,13 +26,16 @@ std::size_t OutputCapacity(std::size_t inputBytes) {
 }  // namespace
 
 std::string WriteFailureReason(int error, const std::filesystem::path& output) {
-    if (error == ENOSPC || error == EDQUOT) return "no space left on device";
+    if (error == ENOSPC) return "no space left on device";
+#ifdef EDQUOT
+    if (error == EDQUOT) return "no space left on device";
+#endif
     if (error == EFBIG) return "the file has reached the largest size allowed (ulimit -f or the file system's limit)";
     // The write slots return only a count and a plugin may not leave errno
     // as the failed write set it: the file system itself says whether it is full.
     std::filesystem::path folder = output.parent_path().empty() ? "." : output.parent_path();
-    struct statvfs space {};
-    if (statvfs(folder.c_str(), &space) == 0 && space.f_bavail == 0) return "no space left on device";
+    std::error_code unknown;
+    if (std::filesystem::space(folder, unknown).available == 0 && !unknown) return "no space left on device";
     if (error != 0 && error != EINTR && error != EAGAIN) return std::strerror(error);
     return {};
 }

@@ -1,0 +1,413 @@
+// convhost.exe under Wine beside the Linux host: files of the kinds people
+// have on Windows, made by Debian's ffmpeg, converted by both programs with
+// the same plugins' code; the Windows files are compared with the Linux
+// ones and read back by ffprobe and ffmpeg.
+//
+// A Linux program of the native tree, run by the Windows tree's CTest,
+// which names the program under test and the Wine prefix it runs in:
+//   QUELLORY_WINDOWS_CONVHOST  convhost.exe, with plugins\ beside it
+//   QUELLORY_WINEPREFIX        a prefix made by tools/wine-run --setup
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fcntl.h>
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <regex>
+#include <thread>
+
+#include "media_check.h"
+#include "shared_test_support.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+using namespace quellory::testing;
+using ::testing::HasSubstr;
+
+namespace {
+
+std::string Required(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+std::string WithoutCarriageReturns(std::string text) {
+    std::erase(text, '\r');
+    return text;
+}
+
+// FFmpeg's messages name the object they come from by its address, which
+// differs from run to run (and the Windows C library prints it without 0x).
+std::string WithoutAddresses(const std::string& text) {
+    static const std::regex address(" @ (0x)?[0-9a-fA-F]+\\]");
+    return std::regex_replace(text, address, " @ ADDRESS]");
+}
+
+// One folder for the whole suite: the inputs are made once, and both
+// programs run inside it with relative names, so their messages compare.
+class ConvhostUnderWine : public ::testing::Test {
+public:
+    static void SetUpTestSuite() {
+        exe_ = Required("QUELLORY_WINDOWS_CONVHOST");
+        const std::string prefix = Required("QUELLORY_WINEPREFIX");
+        if (exe_.empty() || prefix.empty() || !HaveFfmpeg()) return;
+        // As tools/wine-run runs Wine; a UTF-8 locale, so that Unix file
+        // names reach Windows as the characters they are.
+        setenv("WINEPREFIX", prefix.c_str(), 1);
+        setenv("WINEDEBUG", "-all", 1);
+        setenv("WINEDLLOVERRIDES", "winedbg.exe=d;mscoree=;mshtml=", 1);
+        setenv("LANG", "C.UTF-8", 1);
+        unsetenv("LC_ALL");
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+        folder_ = std::make_unique<ScratchFolder>("convhost-wine");
+        fs::current_path(folder_->path());
+    }
+    static void TearDownTestSuite() {
+        fs::current_path(fs::temp_directory_path());
+        folder_.reset();
+    }
+
+protected:
+    void SetUp() override {
+        if (!folder_) GTEST_SKIP() << "QUELLORY_WINDOWS_CONVHOST, QUELLORY_WINEPREFIX or ffmpeg is missing";
+    }
+
+    static ProgramResult Windows(const std::vector<std::string>& args) {
+        std::vector<std::string> argv{"wine", exe_};
+        argv.insert(argv.end(), args.begin(), args.end());
+        ProgramResult result = RunProgram(argv);
+        result.output = WithoutCarriageReturns(result.output);
+        result.errors = WithoutCarriageReturns(result.errors);
+        return result;
+    }
+
+    static ProgramResult Linux(const std::vector<std::string>& args) {
+        std::vector<std::string> argv{CONVHOST_PATH, "--plugins", PLUGIN_DIR};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return RunProgram(argv);
+    }
+
+    // Made once per suite with Debian's ffmpeg.
+    static void Make(const std::string& name, const std::vector<std::string>& args) {
+        if (fs::exists(name)) return;
+        std::vector<std::string> all = args;
+        all.push_back(name);
+        ASSERT_TRUE(Ffmpeg(all)) << "ffmpeg could not make " << name;
+    }
+
+    static std::string exe_;
+    static std::unique_ptr<ScratchFolder> folder_;
+};
+
+std::string ConvhostUnderWine::exe_;
+std::unique_ptr<ScratchFolder> ConvhostUnderWine::folder_;
+
+// What readers nobody here wrote say of a Windows file: nothing on
+// ffprobe's error output, and ffmpeg decodes it whole without a complaint.
+void ExpectReadersAccept(const std::string& file) {
+    ProgramResult probe = RunProgram("ffprobe", {"-v", "error", "-show_streams", "-show_format", file});
+    EXPECT_EQ(probe.exitCode, 0) << file;
+    EXPECT_EQ(probe.errors, "") << file;
+    ProgramResult decode = RunProgram("ffmpeg", {"-nostdin", "-v", "error", "-i", file, "-f", "null", "-"});
+    EXPECT_EQ(decode.exitCode, 0) << file;
+    EXPECT_EQ(decode.errors, "") << file;
+}
+
+// The lowest picture PSNR over all frames (infinite when every frame is
+// the same) and the sound's SNR of `got` against `reference`.
+struct Likeness {
+    double picturePsnr = INFINITY;
+    double soundSnr = INFINITY;
+};
+
+Likeness Compare(const std::string& got, const std::string& reference) {
+    Likeness likeness;
+    if (CountStreams(reference, "v") > 0) {
+        auto a = DecodeGrayFrames(got), b = DecodeGrayFrames(reference);
+        EXPECT_EQ(a.size(), b.size()) << "decoded pictures of " << got;
+        for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+            likeness.picturePsnr = std::min(likeness.picturePsnr, Psnr(a[i], b[i]));
+    }
+    if (CountStreams(reference, "a") > 0) {
+        auto a = DecodePcm(got), b = DecodePcm(reference);
+        EXPECT_EQ(a.size(), b.size()) << "decoded samples of " << got;
+        double signal = 0, noise = 0;
+        for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
+            signal += double(b[i]) * b[i];
+            noise += (double(a[i]) - b[i]) * (double(a[i]) - b[i]);
+        }
+        likeness.soundSnr = noise == 0 ? INFINITY : 10 * std::log10(signal / noise);
+    }
+    return likeness;
+}
+
+// The streams as ffprobe lists them, in the fields both files must share.
+std::vector<std::string> StreamSummary(const std::string& file) {
+    std::vector<std::string> summary;
+    for (auto& s : ProbeStreams(file))
+        summary.push_back(s["codec_type"] + " " + s["codec_name"] + " " + s["width"] + "x" + s["height"] + " " +
+                          s["sample_rate"] + " Hz " + s["channels"] + " ch, " + s["nb_frames"] + " frames");
+    return summary;
+}
+
+struct Input {
+    const char* name;
+    std::vector<std::string> ffmpeg;
+};
+
+const char kPicture[] = "testsrc2=size=320x240:rate=25:duration=2.5";
+const char kSound[] = "sine=frequency=440:beep_factor=4:sample_rate=48000:duration=2.5";
+
+const Input kInputs[] = {
+    {"h264_aac.mp4",
+     {"-f", "lavfi", "-i", kPicture, "-f", "lavfi", "-i", kSound, "-ac", "2", "-c:v", "libx264", "-preset",
+      "veryfast", "-pix_fmt", "yuv420p", "-c:a", "aac"}},
+    {"mpeg2_ac3_51.vob",
+     {"-f", "lavfi", "-i", "testsrc2=size=352x288:rate=25:duration=2.5", "-f", "lavfi", "-i", kSound, "-ac", "6",
+      "-c:v", "mpeg2video", "-b:v", "4M", "-flags", "+ilme+ildct", "-top", "1", "-c:a", "ac3", "-b:a", "384k",
+      "-f", "vob"}},
+    {"vp9_opus.webm",
+     {"-f", "lavfi", "-i", kPicture, "-f", "lavfi", "-i", kSound, "-ac", "2", "-c:v", "libvpx-vp9", "-deadline",
+      "realtime", "-cpu-used", "8", "-b:v", "1M", "-c:a", "libopus"}},
+    {"wmv2_wma2.wmv",
+     {"-f", "lavfi", "-i", kPicture, "-f", "lavfi", "-i", kSound, "-ac", "2", "-ar", "44100", "-c:v", "wmv2",
+      "-b:v", "1M", "-c:a", "wmav2", "-b:a", "128k"}},
+    {"mpeg4_mp3.avi",
+     {"-f", "lavfi", "-i", kPicture, "-f", "lavfi", "-i", kSound, "-ac", "2", "-c:v", "mpeg4", "-q:v", "4", "-c:a",
+      "libmp3lame", "-b:a", "128k"}},
+};
+
+TEST_F(ConvhostUnderWine, ConvertsEachKindOfFileAsTheLinuxHostDoes) {
+    for (const Input& input : kInputs) {
+        SCOPED_TRACE(input.name);
+        Make(input.name, input.ffmpeg);
+        const std::string stem = fs::path(input.name).stem().string();
+        for (const char* extension : {".avi", ".ac3"}) {
+            SCOPED_TRACE(extension);
+            const std::string windows = stem + "-windows" + extension, linux = stem + "-linux" + extension;
+            ProgramResult w = Windows({"-q", "-y", input.name, windows});
+            ASSERT_EQ(w.exitCode, 0) << w.errors;
+            ProgramResult l = Linux({"-q", "-y", input.name, linux});
+            ASSERT_EQ(l.exitCode, 0) << l.errors;
+            ExpectReadersAccept(windows);
+            EXPECT_EQ(StreamSummary(windows), StreamSummary(linux));
+            EXPECT_NEAR(Number(Probe(windows, ""), "duration"), Number(Probe(linux, ""), "duration"), 0.001);
+            EXPECT_EQ(DecodedAudioSeconds(windows), DecodedAudioSeconds(linux));
+            bool identical = ReadFileBytes(windows) == ReadFileBytes(linux);
+            Likeness likeness = Compare(windows, linux);
+            EXPECT_GE(likeness.picturePsnr, 45.0);
+            // Decoders, resampler and downmix run the same FFmpeg source, but
+            // its floating-point code rounds differently in a 32-bit build;
+            // IMA ADPCM's adaptive step turns a difference in the last bit
+            // of its input into a different code now and then (56 dB for
+            // the 5.1 VOB), where AC-3 stays above 60 dB.
+            EXPECT_GE(likeness.soundSnr, std::string(extension) == ".avi" ? 50.0 : 60.0);
+            std::cout << input.name << " -> " << extension << ": "
+                      << (identical ? "byte-identical" : "differs") << ", pictures " << likeness.picturePsnr
+                      << " dB, sound " << likeness.soundSnr << " dB\n";
+        }
+    }
+}
+
+TEST_F(ConvhostUnderWine, WritesTheDemoFilesAsTheLinuxHostDoes) {
+    ProgramResult w = Windows({"--demo", "demo-windows"});
+    ASSERT_EQ(w.exitCode, 0) << w.errors;
+    ProgramResult l = Linux({"--demo", "demo-linux"});
+    ASSERT_EQ(l.exitCode, 0) << l.errors;
+    EXPECT_EQ(w.output, l.output);
+    for (const char* file : {"demo.avi", "demo.ac3", "demo.vob"}) {
+        SCOPED_TRACE(file);
+        ExpectReadersAccept("demo-windows/" + std::string(file));
+        EXPECT_TRUE(ReadFileBytes(fs::path("demo-windows") / file) == ReadFileBytes(fs::path("demo-linux") / file));
+    }
+}
+
+TEST_F(ConvhostUnderWine, ReadsTheAviItWrote) {
+    // Uncompressed RGB565 pictures and IMA ADPCM sound, back to AC-3.
+    const Input& mp4 = kInputs[0];
+    Make(mp4.name, mp4.ffmpeg);
+    ASSERT_EQ(Windows({"-q", "-y", mp4.name, "again.avi"}).exitCode, 0);
+    ProgramResult w = Windows({"-q", "-y", "again.avi", "again.ac3"});
+    ASSERT_EQ(w.exitCode, 0) << w.errors;
+    EXPECT_EQ(w.errors, "");
+    ExpectReadersAccept("again.ac3");
+}
+
+TEST_F(ConvhostUnderWine, CopiesAVobByteForByte) {
+    const Input& vob = kInputs[1];
+    Make(vob.name, vob.ffmpeg);
+    ProgramResult w = Windows({"-q", "-y", "-f", "COPY", vob.name, "copy.vob"});
+    ASSERT_EQ(w.exitCode, 0) << w.errors;
+    EXPECT_EQ(ReadFileBytes("copy.vob"), ReadFileBytes(vob.name));
+}
+
+TEST_F(ConvhostUnderWine, ConvertsANameTheAnsiCodePageCannotHold) {
+    // The prefix's ANSI code page is 1252, which has no CJK and no 'ā'.
+    ProgramResult acp = RunProgram({"wine", "reg", "query", "HKLM\\System\\CurrentControlSet\\Control\\Nls\\CodePage",
+                                    "/v", "ACP"});
+    ASSERT_THAT(acp.output, HasSubstr("1252"));
+    const Input& mp4 = kInputs[0];
+    Make(mp4.name, mp4.ffmpeg);
+    const std::string input = "假期_東京_ā.mp4", output = "假期_東京_ā.avi";
+    fs::copy_file(mp4.name, input, fs::copy_options::overwrite_existing);
+    ProgramResult w = Windows({"-y", input, output});
+    ASSERT_EQ(w.exitCode, 0) << w.errors;
+    EXPECT_THAT(w.output, HasSubstr("convhost: wrote '" + output + "'"));
+    ExpectReadersAccept(output);
+}
+
+TEST_F(ConvhostUnderWine, FailsAsTheLinuxHostDoes) {
+    const Input& mp4 = kInputs[0];
+    Make(mp4.name, mp4.ffmpeg);
+    // The MP4's index is at its end: half of it cannot be opened.
+    std::vector<uint8_t> whole = ReadFileBytes(mp4.name);
+    {
+        std::unique_ptr<std::FILE, int (*)(std::FILE*)> half(std::fopen("half.mp4", "wb"), std::fclose);
+        std::fwrite(whole.data(), 1, whole.size() / 2, half.get());
+    }
+    fs::create_directory("a-folder");
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+    };
+    const Case cases[] = {
+        {"missing input", {"missing.mp4", "out.avi"}},
+        {"damaged input", {"half.mp4", "out.avi"}},
+        {"output in a missing folder", {mp4.name, "no-such-folder/out.avi"}},
+        {"output is a folder", {mp4.name, "a-folder"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ProgramResult w = Windows(c.args), l = Linux(c.args);
+        EXPECT_NE(l.exitCode, 0);
+        EXPECT_EQ(w.exitCode, l.exitCode);
+        EXPECT_EQ(WithoutAddresses(w.errors), WithoutAddresses(l.errors));
+    }
+}
+
+TEST_F(ConvhostUnderWine, NamesTheCodecOfAStreamItCannotDecode) {
+    // FFmpeg 5.1 has no AV1 decoder of its own; the Linux host decodes AV1
+    // through libdav1d, which the Windows build does not carry.
+    Make("av1.mkv", {"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=10:duration=1", "-c:v", "libaom-av1",
+                     "-cpu-used", "8", "-b:v", "200k"});
+    ProgramResult w = Windows({"-y", "av1.mkv", "av1.avi"});
+    EXPECT_EQ(w.exitCode, 1);
+    EXPECT_THAT(w.errors, HasSubstr("no decoder for the video codec 'av1' of 'av1.mkv'"));
+}
+
+TEST_F(ConvhostUnderWine, CtrlCEndsWithTheShellsCodeAndAReadableAvi) {
+    // Long enough that the conversion is still running when Ctrl-C comes:
+    // Wine hands a SIGINT to the console's handlers as CTRL_C_EVENT.
+    Make("long.avi", {"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25:duration=120", "-f", "lavfi", "-i",
+                      "sine=sample_rate=48000:duration=120", "-c:v", "mpeg4", "-q:v", "10", "-c:a", "libmp3lame",
+                      "-b:a", "64k"});
+    const std::string out = "interrupted.avi";
+    fs::remove(out);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "interrupted.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<std::string> argv{"wine", exe_, "-q", "long.avi", out};
+    std::vector<char*> args;
+    for (auto& a : argv) args.push_back(a.data());
+    args.push_back(nullptr);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawnp(&pid, "wine", &actions, nullptr, args.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    auto written = [&] {
+        std::error_code error;
+        auto size = fs::file_size(out, error);
+        return error ? 0 : size;
+    };
+    for (int i = 0; i < 400 && written() < (4u << 20); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    kill(pid, SIGINT);
+    int status = 0;
+    pid_t ended = 0;
+    for (int i = 0; i < 400 && (ended = waitpid(pid, &status, WNOHANG)) == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (ended == 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        FAIL() << "Ctrl-C did not end the conversion";
+    }
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << ": "
+                                   << ReadFileText("interrupted.txt");
+    EXPECT_EQ(WEXITSTATUS(status), 130);
+    EXPECT_THAT(ReadFileText("interrupted.txt"), HasSubstr("interrupted; partial output kept in '" + out + "'"));
+    ExpectReadersAccept(out);
+    double frames = Number(Probe(out, "v:0"), "nb_frames");
+    EXPECT_GT(frames, 0);
+    EXPECT_LT(frames, 120 * 15);
+}
+
+// Sets an environment variable for the programs started in one scope.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        if (value) setenv(name, value, 1);
+        else unsetenv(name);
+    }
+    ~ScopedVariable() {
+        if (old_) setenv(name_, old_->c_str(), 1);
+        else unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+// A Unix path as the Windows program sees it (Wine's drive Z: is "/").
+std::string WindowsPath(const fs::path& path) {
+    std::string text = "Z:" + path.string();
+    std::replace(text.begin(), text.end(), '/', '\\');
+    return text;
+}
+
+TEST_F(ConvhostUnderWine, LooksForPluginsInTheGivenFolderThePathVariableThenBesideItself) {
+    ScopedVariable path("QUELLORY_PLUGIN_PATH", "C:\\no-plugins-here;D:\\nor-here");
+    ProgramResult w = Windows({"--list", "--plugins", "."});
+    ASSERT_EQ(w.exitCode, 0) << w.errors;
+    const std::string beside = WindowsPath(fs::path(exe_).parent_path() / "plugins");
+    EXPECT_THAT(w.output, ::testing::StartsWith("Plugins in '.', 'C:\\no-plugins-here', 'D:\\nor-here', '" + beside +
+                                                "':\n"));
+    for (const char* plugin : {"passthru  (passthru.dll)", "a52enc  (a52enc.dll)", "rgbmovie  (rgbmovie.dll)"})
+        EXPECT_THAT(w.output, HasSubstr(plugin));
+    EXPECT_THAT(w.output, ::testing::Not(HasSubstr("not loaded")));
+}
+
+TEST_F(ConvhostUnderWine, LogsIntoLocalAppDataUnlessTracekitLogIsSet) {
+    const Input& mp4 = kInputs[0];
+    Make(mp4.name, mp4.ffmpeg);
+    ProgramResult folder = RunProgram({"wine", "cmd", "/c", "echo", "%LOCALAPPDATA%"});
+    std::string appData = WithoutCarriageReturns(folder.output);
+    while (!appData.empty() && appData.back() == '\n') appData.pop_back();
+    ASSERT_EQ(appData.rfind("C:\\", 0), 0u) << appData;
+    std::replace(appData.begin(), appData.end(), '\\', '/');
+    const fs::path log = fs::path(Required("QUELLORY_WINEPREFIX")) / "drive_c" / appData.substr(3) / "Quellory" /
+                         "tracekit.log";
+    const auto before = fs::exists(log) ? fs::file_size(log) : 0;
+
+    ScopedVariable unset("TRACEKIT_LOG", nullptr);
+    ProgramResult w = Windows({"--verbose", "-y", mp4.name, "logged.ac3"});
+    ASSERT_EQ(w.exitCode, 0) << w.errors;
+    // --verbose repeats this run's lines, which the file now ends with.
+    EXPECT_THAT(w.errors, HasSubstr("a52enc.dll: "));
+    std::string text = ReadFileText(log);
+    ASSERT_GT(text.size(), before) << log;
+    EXPECT_THAT(text.substr(before), HasSubstr("a52enc.dll: "));
+}
+
+}  // namespace
