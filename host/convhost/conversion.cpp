@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <future>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -77,11 +78,11 @@ public:
                 });
             });
         }
-        // The sound's chain runs on the writer's thread, in turn with the
-        // pictures' writes.
+        // The sound's chain runs on a thread of its own; the writer writes
+        // the blocks it made in their turn among the pictures' writes.
         if (plan.audio)
             audio_.emplace(p.audio.sampleRate, p.audio.channels, [this](std::span<const uint8_t> pcm) {
-                file_.WriteAudio(encoder_ ? encoder_->Encode(pcm) : pcm);
+                made_.emplace_back(pcm.begin(), pcm.end());
             });
     }
 
@@ -92,7 +93,7 @@ public:
         if (!audio_) return;
         FramePtr sound = AllocFrame();
         if (av_frame_ref(sound.get(), &frame) < 0) throw std::bad_alloc();
-        writes_.Post([this, seconds, sound = std::shared_ptr<AVFrame>(std::move(sound))] { audio_->Push(*sound, seconds); });
+        Sound([this, seconds, sound = std::shared_ptr<AVFrame>(std::move(sound))] { audio_->Push(*sound, seconds); });
     }
     void OnProgress(double seconds) override { progress_.Update(seconds); }
 
@@ -100,7 +101,7 @@ public:
         ConversionResult result;
         // What the filters still hold comes out first, so both ends are known.
         if (video_) video_->Flush();
-        if (audio_) writes_.Post([this] { audio_->Flush(); });
+        if (audio_) Sound([this] { audio_->Flush(); });
         writes_.Wait();
         double end = std::max(video_ ? video_->EndSeconds() : 0.0, audio_ ? audio_->EndSeconds() : 0.0);
         if (video_) {
@@ -122,7 +123,7 @@ public:
                     PaddingUnit(encoder_, *plan_.audio->encoder, audio_->sampleRate(), audio_->channels());
                 total = (total + unit - 1) / unit * unit;
             }
-            writes_.Post([this, total] { audio_->Finish(total); });
+            Sound([this, total] { audio_->Finish(total); });
             writes_.Wait();
             if (encoder_) encoder_->CheckProducedOutput();
             result.audioFrames = audio_->FramesProduced();
@@ -132,15 +133,42 @@ public:
     }
 
 private:
+    using Blocks = std::vector<std::vector<uint8_t>>;
+
+    // Runs `step` of the sound's chain on the sound's thread and posts the
+    // writing of the blocks it makes to the writer, in the order of the
+    // calls, so the file does not depend on which thread is ahead.
+    void Sound(std::function<void()> step) {
+        auto blocks = std::make_shared<std::promise<Blocks>>();
+        std::future<Blocks> made = blocks->get_future();
+        sounds_.Post([this, step = std::move(step), blocks] {
+            try {
+                step();
+            } catch (...) {
+                blocks->set_exception(std::current_exception());
+                throw;
+            }
+            Blocks out = std::move(made_);
+            made_.clear();
+            blocks->set_value(std::move(out));
+        });
+        writes_.Post([this, made = std::make_shared<std::future<Blocks>>(std::move(made))] {
+            for (const auto& pcm : made->get()) file_.WriteAudio(encoder_ ? encoder_->Encode(pcm) : pcm);
+        });
+    }
+
     const ConversionPlan& plan_;
     PluginOutputFile& file_;
     PluginEncoderStream* encoder_;
     ProgressLine& progress_;
-    std::optional<AudioFeed> audio_;  // used by the writer's jobs, so it outlives them
-    // The plugin's slots (and the sound's chain), called in the order the
-    // streams hand on their data, on a thread of their own: encoding
-    // overlaps with decoding.
+    std::optional<AudioFeed> audio_;  // used by the sound's jobs, so it outlives them
+    Blocks made_;                     // the sound's thread's blocks of its current step
+    // The plugin's slots, called in the order the streams hand on their
+    // data, on a thread of their own: encoding overlaps with decoding.
     SerialWorker writes_;
+    // Ended before the writer, whose jobs then see a broken promise, not a
+    // wait for ever.
+    SerialWorker sounds_;
     std::optional<VideoPipeline> video_;
 };
 

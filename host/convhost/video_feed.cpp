@@ -150,12 +150,14 @@ std::string VideoFilters(const PicturePlan& plan, int width, int height, int for
     // an odd width with grey.
     const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(AVPixelFormat(format));
     bool fullChroma = swap && desc && desc->log2_chroma_w == 0;
-    // Shrunk to a third or less both ways, averaging the area each output
-    // pixel covers is as good as bicubic (0.03 dB on 1080p to 320x240) at
-    // half the work; at a half it costs 0.3 dB.
+    // Shrunk to a half or less both ways, averaging the area each output
+    // pixel covers halves the scaler's taps against bicubic: 0.03 dB on
+    // 1080p to 320x240, 0.3 dB at exactly a half (640x480) and 0.2 dB on
+    // a DVD's 720x576, where the scale was the picture chain's longest
+    // step; bilinear would lose 1.1 dB at a half (measured).
     int across = plan.rotation == 90 || plan.rotation == 270 ? height : width;
     int down = plan.rotation == 90 || plan.rotation == 270 ? width : height;
-    bool shrinks = 3 * plan.picture.width <= across && 3 * plan.picture.height <= down;
+    bool shrinks = 2 * plan.picture.width <= across && 2 * plan.picture.height <= down;
     add("scale=w=" + std::to_string(plan.picture.width) + ":h=" + std::to_string(plan.picture.height) +
         (shrinks ? ":flags=area" : ":flags=bicubic") + (swap ? ":out_range=tv" : ":out_color_matrix=bt601:out_range=tv"));
     add(fullChroma ? "format=yuv444p" : "format=yuv420p");
