@@ -73,6 +73,13 @@ endfunction()
 # the installer. Each deliverable registers its own files.
 set(QUELLORY_PROGRAM_FOLDER ${CMAKE_BINARY_DIR}/program-folder)
 add_custom_target(program_folder ALL)
+set(staged_list ${CMAKE_BINARY_DIR}/program-folder.list)
+file(GENERATE OUTPUT ${staged_list}
+  CONTENT "$<JOIN:$<TARGET_PROPERTY:program_folder,QUELLORY_STAGED_FILES>,\n>\n")
+add_custom_command(TARGET program_folder POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -DFOLDER=${QUELLORY_PROGRAM_FOLDER} -DLIST=${staged_list}
+          -P ${PROJECT_SOURCE_DIR}/cmake/prune_program_folder.cmake
+  VERBATIM)
 
 # quellory_program_folder(TARGETS <target>... [DESTINATION <sub>])
 #   the targets' files, without their debug information;
