@@ -72,10 +72,8 @@ public:
             PicturePlan pictures{{p.video.width, p.video.height}, plan.picture,    p.video.frameRate,
                                  plan.rotation,                   picture.deinterlace, picture.chroma,
                                  progressive};
-            video_.emplace(pictures, [this](std::span<const uint8_t> frame) {
-                writes_.Post([this, frame = std::vector<uint8_t>(frame.begin(), frame.end())] {
-                    file_.WriteVideo(frame);
-                });
+            video_.emplace(pictures, [this](const VideoPipeline::Frame& frame) {
+                writes_.Post([this, frame] { file_.WriteVideo(*frame); });
             });
         }
         // The sound's chain runs on a thread of its own; the writer writes

@@ -12,9 +12,11 @@ constexpr std::size_t kMaxWaitingOutputs = 32;
 
 }  // namespace
 
-VideoPipeline::VideoPipeline(const PicturePlan& plan, VideoFeed::Writer writer, int depth)
+VideoPipeline::VideoPipeline(const PicturePlan& plan, Writer writer, int depth)
     : depth_(std::max(1, depth)), frameRate_(plan.frameRate), writer_(std::move(writer)),
-      feed_(plan, [this](std::span<const uint8_t> frame) {
+      feed_(plan, [this](std::span<const uint8_t> packed) {
+          // The one copy of the converter's frame, made outside the lock.
+          Frame frame = std::make_shared<const std::vector<uint8_t>>(packed.begin(), packed.end());
           std::unique_lock lock(mutex_);
           if (!stop_ && outputs_.size() >= kMaxWaitingOutputs) {
               workerWaiting_ = true;
@@ -22,7 +24,7 @@ VideoPipeline::VideoPipeline(const PicturePlan& plan, VideoFeed::Writer writer, 
               workerWaiting_ = false;
           }
           if (stop_) throw std::runtime_error("stopped");
-          outputs_.push_back({taken_ + 1, {frame.begin(), frame.end()}});
+          outputs_.push_back({taken_ + 1, std::move(frame)});
           if (callerWaiting_) done_.notify_one();
       }),
       worker_(&VideoPipeline::Work, this) {}
@@ -82,7 +84,7 @@ void VideoPipeline::Hand(Picture picture) {
 
 void VideoPipeline::WriteThrough(int64_t last) {
     for (;;) {
-        std::vector<std::vector<uint8_t>> frames;
+        std::vector<Frame> frames;
         bool done;
         {
             std::unique_lock lock(mutex_);
@@ -129,7 +131,7 @@ void VideoPipeline::Flush() {
 
 void VideoPipeline::Finish(int64_t totalFrames) {
     Flush();
-    while (!last_.empty() && written_ < totalFrames) {
+    while (last_ && written_ < totalFrames) {
         writer_(last_);
         ++written_;
     }

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <deque>
 #include <exception>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -18,9 +20,14 @@ namespace quellory::convhost {
 
 class VideoPipeline {
 public:
+    // A packed frame, shared so that it reaches the writer, and is repeated,
+    // without another copy.
+    using Frame = std::shared_ptr<const std::vector<uint8_t>>;
+    using Writer = std::function<void(const Frame&)>;
+
     // `depth` pictures may wait for the chain or be in it; the frames the
     // chain makes of picture n are written when picture n + depth is pushed.
-    VideoPipeline(const PicturePlan& plan, VideoFeed::Writer writer, int depth = 8);
+    VideoPipeline(const PicturePlan& plan, Writer writer, int depth = 8);
     ~VideoPipeline();
 
     VideoPipeline(const VideoPipeline&) = delete;
@@ -42,7 +49,7 @@ private:
     };
     struct Output {
         int64_t picture;  // the number of the picture that made it
-        std::vector<uint8_t> frame;
+        Frame frame;
     };
 
     void Work();
@@ -53,7 +60,7 @@ private:
 
     const int depth_;
     const double frameRate_;
-    VideoFeed::Writer writer_;
+    Writer writer_;
 
     // Shared with the worker, under mutex_.
     std::mutex mutex_;
@@ -72,7 +79,7 @@ private:
     int64_t written_ = 0;
     double endSeconds_ = 0;
     bool flushed_ = false;
-    std::vector<uint8_t> last_;
+    Frame last_;
 
     VideoFeed feed_;  // used by the worker only, once it runs
     std::thread worker_;

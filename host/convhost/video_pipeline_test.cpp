@@ -45,8 +45,8 @@ TEST(VideoPipeline, WritesWhatTheFeedWritesAFixedNumberOfPicturesLater) {
         }
         std::vector<int> numbers, at;
         pushed = 0;
-        VideoPipeline pipeline(Plan(rate), [&](std::span<const uint8_t> f) {
-            numbers.push_back(f[0] - 16);
+        VideoPipeline pipeline(Plan(rate), [&](const VideoPipeline::Frame& f) {
+            numbers.push_back((*f)[0] - 16);
             at.push_back(pushed);
         }, kDepth);
         for (; pushed < kPictures; ++pushed) pipeline.Push(*Numbered(pushed), pushed / 30.0, 1 / 30.0);
@@ -64,7 +64,7 @@ TEST(VideoPipeline, AStillShownForLongStaysBounded) {
     // One picture for 60 s makes 900 frames; the chain waits for the writer
     // instead of keeping them all.
     int written = 0;
-    VideoPipeline pipeline(Plan(15), [&](std::span<const uint8_t>) { ++written; }, 1);
+    VideoPipeline pipeline(Plan(15), [&](const VideoPipeline::Frame&) { ++written; }, 1);
     pipeline.Push(*Numbered(0), 0, 60);
     pipeline.Push(*Numbered(1), 60, 1);
     pipeline.Finish(915);
@@ -73,7 +73,7 @@ TEST(VideoPipeline, AStillShownForLongStaysBounded) {
 
 TEST(VideoPipeline, AFailureOfTheChainIsThrownByALaterCall) {
     // A picture too wide to scale, after a good one.
-    VideoPipeline pipeline(Plan(15), [](std::span<const uint8_t>) {}, 2);
+    VideoPipeline pipeline(Plan(15), [](const VideoPipeline::Frame&) {}, 2);
     pipeline.Push(*Numbered(0), 0, 0.1);
     FramePtr wide = AllocFrame();
     wide->format = AV_PIX_FMT_YUV420P;
@@ -92,7 +92,7 @@ TEST(VideoPipeline, AFailureOfTheChainIsThrownByALaterCall) {
 TEST(VideoPipeline, AWriterThatFailsEndsThePipelineCleanly) {
     int calls = 0;
     auto pipeline = std::make_unique<VideoPipeline>(
-        Plan(30), [&](std::span<const uint8_t>) {
+        Plan(30), [&](const VideoPipeline::Frame&) {
             if (++calls == 3) throw std::runtime_error("no space left on device");
         },
         1);
