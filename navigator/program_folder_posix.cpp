@@ -1,10 +1,9 @@
-#include "program_folder.h"
+#include "program_folder_system.h"
 
 #include <filesystem>
 #include <system_error>
 
-namespace quellory::navigator {
-namespace {
+namespace quellory::navigator::system {
 
 std::string ExecutableFolder() {
     std::error_code error;
@@ -13,24 +12,12 @@ std::string ExecutableFolder() {
     const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
     if (error) return "./";
     std::string folder = exe.parent_path().string();
-    if (folder.empty() || folder.back() != '/') folder += '/';
+    EndWithSeparator(folder);
     return folder;
 }
 
-std::string& Folder() {
-    static std::string folder = ExecutableFolder();
-    return folder;
-}
-
-}  // namespace
-
-const std::string& ProgramFolder() {
-    return Folder();
-}
-
-void SetProgramFolder(std::string folder) {
+void EndWithSeparator(std::string& folder) {
     if (folder.empty() || folder.back() != '/') folder += '/';
-    Folder() = std::move(folder);
 }
 
-}  // namespace quellory::navigator
+}  // namespace quellory::navigator::system

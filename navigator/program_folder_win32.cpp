@@ -1,4 +1,4 @@
-#include "program_folder.h"
+#include "program_folder_system.h"
 
 #include "platform/win32_text.h"
 
@@ -6,8 +6,7 @@
 
 #include <vector>
 
-namespace quellory::navigator {
-namespace {
+namespace quellory::navigator::system {
 
 std::string ExecutableFolder() {
     std::vector<wchar_t> path(MAX_PATH);
@@ -22,20 +21,9 @@ std::string ExecutableFolder() {
     }
 }
 
-std::string& Folder() {
-    static std::string folder = ExecutableFolder();
-    return folder;
-}
-
-}  // namespace
-
-const std::string& ProgramFolder() {
-    return Folder();
-}
-
-void SetProgramFolder(std::string folder) {
+// Either separator ends a Windows folder; the one added is the system's own.
+void EndWithSeparator(std::string& folder) {
     if (folder.empty() || (folder.back() != '\\' && folder.back() != '/')) folder += '\\';
-    Folder() = std::move(folder);
 }
 
-}  // namespace quellory::navigator
+}  // namespace quellory::navigator::system

@@ -85,41 +85,6 @@ TLabel::TLabel(TForm* owner) : TControl(owner) {
     peer_.reset(new ControlPeer);
 }
 
-void TLabel::SetCaption(const std::string& text) {
-    caption_ = text;
-    Changed();
-}
-
-void TLabel::SetFont(const TFont& font) {
-    font_ = font;
-    Changed();
-}
-
-void TLabel::SetFontColor(TColor color) {
-    fontColor_ = color;
-    Changed();
-}
-
-void TLabel::SetTransparent(bool transparent) {
-    transparent_ = transparent;
-    Changed();
-}
-
-void TLabel::SetColor(TColor color) {
-    color_ = color;
-    Changed();
-}
-
-void TLabel::SetAutoSize(bool autoSize) {
-    autoSize_ = autoSize;
-    Changed();
-}
-
-void TLabel::SetWordWrap(bool wordWrap) {
-    wordWrap_ = wordWrap;
-    Changed();
-}
-
 void TLabel::Changed() {
     if (autoSize_) {
         const std::wstring text = platform::Utf8ToWide(caption_);

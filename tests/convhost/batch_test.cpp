@@ -176,19 +176,13 @@ TEST_F(ConvhostBatch, AStoppedBatchStopsEveryJobAndStartsNoMore) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         kill(pid, signal);
-        int status = 0;
-        pid_t ended = 0;
-        for (int i = 0; i < 400 && (ended = waitpid(pid, &status, WNOHANG)) == 0; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        if (ended == 0) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-        }
+        const std::optional<int> ended = WaitOrKill(pid);
         // Writers still waiting for a reader are let go.
         release = true;
         for (const std::string& path : slow) close(open(path.c_str(), O_RDONLY | O_NONBLOCK));
         for (auto& writer : writers) writer.join();
-        ASSERT_NE(ended, 0) << "the batch did not end after the signal";
+        ASSERT_TRUE(ended) << "the batch did not end after the signal";
+        const int status = *ended;
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), 128 + signal) << ReadFileText(stderrPath);
 

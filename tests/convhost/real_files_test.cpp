@@ -670,15 +670,9 @@ TEST_F(ConvhostRealFiles, SignalsEndWithTheShellsCodeAndNameThePartialFile) {
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
             kill(pid, signal);
             // A host that cannot leave its blocked read would hang the test.
-            int status = 0;
-            pid_t ended = 0;
-            for (int i = 0; i < 400 && (ended = waitpid(pid, &status, WNOHANG)) == 0; ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            if (ended == 0) {
-                kill(pid, SIGKILL);
-                waitpid(pid, &status, 0);
-                FAIL() << "the signal did not end the conversion";
-            }
+            const std::optional<int> ended = WaitOrKill(pid);
+            if (!ended) FAIL() << "the signal did not end the conversion";
+            const int status = *ended;
             ASSERT_TRUE(WIFEXITED(status));
             EXPECT_EQ(WEXITSTATUS(status), 128 + signal);
         }

@@ -2,6 +2,9 @@
 // tracekit's log lines, running an outside program, reading a file back.
 #pragma once
 
+#include <sys/types.h>
+
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -48,6 +51,11 @@ struct RunOptions {
 // between, and waits for it.
 ProgramResult RunProgram(const std::vector<std::string>& argv, const RunOptions& options = {});
 ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& args);
+
+// Waits up to `timeout` for the child `pid` to end and returns its wait
+// status. A child still running then is killed and reaped, so no test leaves
+// one behind, and the answer is empty.
+std::optional<int> WaitOrKill(pid_t pid, std::chrono::milliseconds timeout = std::chrono::seconds(20));
 
 // ffprobe's key=value entries for each stream the selector picks ("" for
 // every stream, or ffprobe's own "v:0", "a"), in file order.

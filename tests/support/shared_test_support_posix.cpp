@@ -6,9 +6,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 #include "shared_test_support.h"
 
@@ -29,6 +31,18 @@ ScratchFolder::~ScratchFolder() {
     else unsetenv("TRACEKIT_LOG");
     std::error_code ignored;
     std::filesystem::remove_all(path_, ignored);
+}
+
+std::optional<int> WaitOrKill(pid_t pid, std::chrono::milliseconds timeout) {
+    constexpr auto kPoll = std::chrono::milliseconds(50);
+    int status = 0;
+    for (auto waited = std::chrono::milliseconds(0); waited < timeout; waited += kPoll) {
+        if (waitpid(pid, &status, WNOHANG) != 0) return status;
+        std::this_thread::sleep_for(kPoll);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return std::nullopt;
 }
 
 ProgramResult RunProgram(const std::vector<std::string>& argv, const RunOptions& options) {

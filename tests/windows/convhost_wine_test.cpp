@@ -332,15 +332,9 @@ TEST_F(ConvhostUnderWine, CtrlCEndsWithTheShellsCodeAndAReadableAvi) {
     };
     for (int i = 0; i < 400 && written() < (4u << 20); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(25));
     kill(pid, SIGINT);
-    int status = 0;
-    pid_t ended = 0;
-    for (int i = 0; i < 400 && (ended = waitpid(pid, &status, WNOHANG)) == 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    if (ended == 0) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-        FAIL() << "Ctrl-C did not end the conversion";
-    }
+    const std::optional<int> ended = WaitOrKill(pid);
+    if (!ended) FAIL() << "Ctrl-C did not end the conversion";
+    const int status = *ended;
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << ": "
                                    << ReadFileText("interrupted.txt");
     EXPECT_EQ(WEXITSTATUS(status), 130);
