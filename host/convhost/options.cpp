@@ -145,8 +145,8 @@ bool TakesNextWord(const std::string& arg) {
     }
     if (arg.size() < 2 || arg[0] != '-') return false;
     for (std::size_t i = 1; i < arg.size(); ++i) {
-        const char* spec = std::strchr(kShortOptions + 1, arg[i]);
-        if (spec && spec[1] == ':') return i + 1 == arg.size();
+        const char* letter = std::strchr(kShortOptions + 1, arg[i]);
+        if (letter && letter[1] == ':') return i + 1 == arg.size();
     }
     return false;
 }
