@@ -4,7 +4,7 @@
 #include <array>
 #include <cctype>
 
-#include "utf8_path.h"
+#include "utf16.h"
 
 namespace quellory::heron {
 namespace {
@@ -15,7 +15,7 @@ int ChannelCount(Channels channels) { return channels == Channels::Stereo ? 2 : 
 
 // File names that begin with a dash would read as options.
 bool NeedsEndOfOptions(const std::vector<std::filesystem::path>& names) {
-    return std::any_of(names.begin(), names.end(), [](const auto& name) { return Utf8(name).starts_with('-'); });
+    return std::any_of(names.begin(), names.end(), [](const auto& name) { return PathToUtf8(name).starts_with('-'); });
 }
 
 bool IsPlainShellWord(const std::string& word) {
@@ -114,7 +114,7 @@ std::vector<std::string> ConvhostArguments(const ConversionOptions& options, std
                                            const std::filesystem::path& input, const std::filesystem::path& output) {
     std::vector<std::string> args = ConvhostOptions(options, audioTrack);
     if (NeedsEndOfOptions({input, output})) args.push_back("--");
-    args.insert(args.end(), {Utf8(input), Utf8(output)});
+    args.insert(args.end(), {PathToUtf8(input), PathToUtf8(output)});
     return args;
 }
 
@@ -123,10 +123,10 @@ std::vector<std::string> ConvhostBatchArguments(const ConversionOptions& options
                                                 const std::filesystem::path& outputDir, int jobs) {
     std::vector<std::string> args = ConvhostOptions(options, std::nullopt);
     args.insert(args.end(), {"--to", OutputExtension(options.kind).substr(1)});
-    if (!outputDir.empty()) args.insert(args.end(), {"-o", Utf8(outputDir)});
+    if (!outputDir.empty()) args.insert(args.end(), {"-o", PathToUtf8(outputDir)});
     args.insert(args.end(), {"-j", std::to_string(jobs)});
     if (NeedsEndOfOptions(inputs)) args.push_back("--");
-    for (const auto& input : inputs) args.push_back(Utf8(input));
+    for (const auto& input : inputs) args.push_back(PathToUtf8(input));
     return args;
 }
 

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "batch_plan.h"
-#include "utf8_path.h"
+#include "utf16.h"
 
 namespace fs = std::filesystem;
 
@@ -26,7 +26,7 @@ long long SizeOf(const fs::path& file) {
 // What a row knows of a file the host could not tell about.
 MediaInfo Unreadable(const fs::path& input, std::string reason) {
     MediaInfo info;
-    info.file = Utf8(input);
+    info.file = PathToUtf8(input);
     info.error = std::move(reason);
     return info;
 }
@@ -220,7 +220,7 @@ void ConversionQueue::StartNext() {
         if (!row.output.parent_path().empty()) fs::create_directories(row.output.parent_path(), error);
         std::vector<std::string> args = ConvhostOptions(options_, row.audioTrack);
         args.insert(args.end(), {"--quiet", "--progress-fd=" + std::to_string(runner_.ProgressFd()), "--",
-                                 Utf8(row.input), Utf8(row.output)});
+                                 PathToUtf8(row.input), PathToUtf8(row.output)});
         auto running = std::make_unique<ActiveJob>();
         try {
             running->job = runner_.Start(args);
@@ -247,7 +247,7 @@ void ConversionQueue::Finish(QueueRow& row, ActiveJob& running) {
     } else if ((running.interrupted || code == kExitInterrupted || code == kExitTerminated) && size >= 0) {
         row.state = RowState::Stopped;
         row.outputSize = size;
-        row.reason = Utf8(row.output);
+        row.reason = PathToUtf8(row.output);
     } else {
         row.state = running.interrupted && code >= 128 ? RowState::Stopped : RowState::Failed;
         row.reason = convhost::FailureReason(running.job->Errors(), code);
@@ -310,7 +310,7 @@ void ConversionQueue::TickProbes() {
     for (const QueueRow& row : rows_) {
         if (row.media || probed_.contains(row.id)) continue;
         probe->ids.push_back(row.id);
-        args.push_back(Utf8(row.input));
+        args.push_back(PathToUtf8(row.input));
         if (probe->ids.size() == kProbeBatch) break;
     }
     if (probe->ids.empty()) return;

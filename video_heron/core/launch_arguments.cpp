@@ -1,6 +1,6 @@
 #include "launch_arguments.h"
 
-#include "utf8_path.h"
+#include "utf16.h"
 
 namespace quellory::heron {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <system_error>
 
-#include "utf8_path.h"
+#include "utf16.h"
 
 namespace quellory::heron {
 
@@ -15,7 +15,7 @@ bool IsMediaFileName(const std::filesystem::path& name) {
         "3gp", "ac3", "asf",  "avi", "divx", "dv",  "flac", "flv", "m2ts", "m2v", "m4a",
         "m4v", "mka", "mkv",  "mov", "mp3",  "mp4", "mpeg", "mpg", "mts",  "ogg", "ogv",
         "opus", "ts", "vob",  "wav", "webm", "wma", "wmv",  "y4m", "mxf"};
-    std::string extension = Utf8(name.extension());
+    std::string extension = PathToUtf8(name.extension());
     if (extension.size() < 2) return false;
     extension.erase(0, 1);
     std::transform(extension.begin(), extension.end(), extension.begin(),

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <system_error>
 
-#include "utf8_path.h"
+#include "utf16.h"
 
 namespace quellory::heron {
 namespace {
@@ -141,7 +141,7 @@ std::string FormatSettings(const Settings& s) {
         << "channels=" << NameOf(kChannels, s.options.channels) << "\n"
         << "replace_existing=" << NameOf(kBools, s.options.replaceExisting) << "\n"
         << "folder=" << NameOf(kFolders, s.besideInput) << "\n"
-        << "output_dir=" << Utf8(s.outputDir) << "\n"
+        << "output_dir=" << PathToUtf8(s.outputDir) << "\n"
         << "jobs=" << s.jobs << "\n";
     if (s.windowWidth > 0 && s.windowHeight > 0) out << "window_size=" << s.windowWidth << "x" << s.windowHeight << "\n";
     return out.str();
@@ -155,10 +155,10 @@ SettingsRead LoadSettings(const std::filesystem::path& file) {
     // Settings are a few hundred bytes; more is not a settings file.
     constexpr std::size_t kMaxSize = 64 * 1024;
     if (in) text << in.rdbuf();
-    if (!in && !in.eof()) return {{}, {"cannot read " + Utf8(file)}};
+    if (!in && !in.eof()) return {{}, {"cannot read " + PathToUtf8(file)}};
     std::string content = text.str();
     if (content.size() > kMaxSize || content.find('\0') != std::string::npos)
-        return {{}, {Utf8(file) + " is not a settings file"}};
+        return {{}, {PathToUtf8(file) + " is not a settings file"}};
     return ParseSettings(content);
 }
 
@@ -172,14 +172,14 @@ bool SaveSettings(const std::filesystem::path& file, const Settings& settings, s
         out << FormatSettings(settings);
         out.flush();
         if (!out) {
-            error = "cannot write " + Utf8(temporary);
+            error = "cannot write " + PathToUtf8(temporary);
             std::filesystem::remove(temporary, code);
             return false;
         }
     }
     std::filesystem::rename(temporary, file, code);
     if (code) {
-        error = "cannot replace " + Utf8(file) + ": " + code.message();
+        error = "cannot replace " + PathToUtf8(file) + ": " + code.message();
         std::filesystem::remove(temporary, code);
         return false;
     }

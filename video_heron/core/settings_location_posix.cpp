@@ -1,7 +1,7 @@
 #include <cstdlib>
 
 #include "settings.h"
-#include "utf8_path.h"
+#include "utf16.h"
 
 namespace quellory::heron {
 
