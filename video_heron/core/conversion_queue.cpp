@@ -31,13 +31,19 @@ MediaInfo Unreadable(const fs::path& input, std::string reason) {
     return info;
 }
 
+// The time still to go from the part done after `elapsed` seconds; none
+// until the estimate means something (1 % done and a second gone).
+std::optional<double> SecondsLeft(double fraction, double elapsed) {
+    if (!(fraction >= 0.01) || !(elapsed >= 1) || fraction > 1) return std::nullopt;
+    return elapsed * (1 - fraction) / fraction;
+}
+
 bool Finished(RowState state) { return state != RowState::Waiting && state != RowState::Converting; }
 
 }  // namespace
 
 struct ConversionQueue::ActiveJob {
     std::unique_ptr<Job> job;
-    ProgressReader progress;
     double started = 0;
     bool interrupted = false;
 };
@@ -219,11 +225,10 @@ void ConversionQueue::StartNext() {
         }
         if (!row.output.parent_path().empty()) fs::create_directories(row.output.parent_path(), error);
         std::vector<std::string> args = ConvhostOptions(options_, row.audioTrack);
-        args.insert(args.end(), {"--quiet", "--progress-fd=" + std::to_string(runner_.ProgressFd()), "--",
-                                 PathToUtf8(row.input), PathToUtf8(row.output)});
+        args.insert(args.end(), {"--quiet", "--", PathToUtf8(row.input), PathToUtf8(row.output)});
         auto running = std::make_unique<ActiveJob>();
         try {
-            running->job = runner_.Start(args);
+            running->job = runner_.Start(args, true);
         } catch (const std::exception& failure) {
             row.state = RowState::Failed;
             row.reason = failure.what();
@@ -261,9 +266,8 @@ void ConversionQueue::Tick() {
     for (auto it = jobs_.begin(); it != jobs_.end();) {
         QueueRow* row = FindRow(it->first);
         ActiveJob& running = *it->second;
-        running.progress.Read(running.job->Progress());
         if (row) {
-            double fraction = running.progress.Fraction().value_or(0);
+            double fraction = std::max(running.job->Fraction(), 0.0);
             auto left = SecondsLeft(fraction, now - running.started);
             if (fraction != row->fraction || left != row->secondsLeft) {
                 row->fraction = fraction;

@@ -17,7 +17,6 @@
 #include "conversion_options.h"
 #include "job_runner.h"
 #include "probe_reader.h"
-#include "progress_reader.h"
 
 namespace quellory::heron {
 

@@ -84,15 +84,16 @@ TEST_F(QueueTest, RunsJobsAtOnceAndGoesThroughEveryState) {
     EXPECT_EQ(queue.ConvertingCount(), 2);
     FakeJob* goodJob = runner.ConversionOf(good);
     ASSERT_TRUE(goodJob);
-    EXPECT_EQ(goodJob->args, (std::vector<std::string>{"--fit", "320x240", "--audio-track", "2", "--quiet",
-                                                       "--progress-fd=3", "--", good.string(), (dir / "good.avi").string()}));
+    EXPECT_EQ(goodJob->args, (std::vector<std::string>{"--fit", "320x240", "--audio-track", "2", "--quiet", "--",
+                                                       good.string(), (dir / "good.avi").string()}));
+    EXPECT_TRUE(goodJob->progress);
     EXPECT_EQ(queue.ArgumentsFor(RowOf(ids[0])),
               (std::vector<std::string>{"--fit", "320x240", "--audio-track", "2", good.string(), (dir / "good.avi").string()}));
     EXPECT_FALSE(queue.Remove(ids[0]));  // it is converting
     EXPECT_FALSE(queue.SetAudioTrack(ids[0], 1));
 
     now += 10;
-    goodJob->progress = "2.5 10\n";
+    goodJob->fraction = 0.25;
     queue.Tick();
     EXPECT_EQ(StateText(RowOf(ids[0])), "Converting 25 %, 0:30 left");
 

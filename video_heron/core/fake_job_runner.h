@@ -18,12 +18,14 @@ struct FakeJob : Job {
     bool running = true;
     bool interrupted = false;
     int exitCode = -1;
-    std::string output, errors, progress;
+    std::string output, errors;
+    double fraction = -1;
+    bool progress = false;
     bool Running() const override { return running; }
     int ExitCode() const override { return exitCode; }
     const std::string& Output() const override { return output; }
     const std::string& Errors() const override { return errors; }
-    const std::string& Progress() const override { return progress; }
+    double Fraction() const override { return fraction; }
     void Interrupt() override { interrupted = true; }
     void End(int code) { running = false, exitCode = code; }
 };
@@ -37,7 +39,7 @@ struct JobHandle : Job {
     int ExitCode() const override { return job.ExitCode(); }
     const std::string& Output() const override { return job.Output(); }
     const std::string& Errors() const override { return job.Errors(); }
-    const std::string& Progress() const override { return job.Progress(); }
+    double Fraction() const override { return job.Fraction(); }
     void Interrupt() override { job.Interrupt(); }
 };
 
@@ -45,15 +47,15 @@ struct FakeRunner : JobRunner {
     std::vector<std::unique_ptr<FakeJob>> jobs;
     std::vector<FakeJob*> started;
     bool failToStart = false;
-    std::unique_ptr<Job> Start(const std::vector<std::string>& args) override {
+    std::unique_ptr<Job> Start(const std::vector<std::string>& args, bool progress) override {
         if (failToStart) throw std::runtime_error("cannot start convhost");
         jobs.push_back(std::make_unique<FakeJob>());
         jobs.back()->args = args;
+        jobs.back()->progress = progress;
         started.push_back(jobs.back().get());
         return std::make_unique<JobHandle>(*jobs.back());
     }
     void Poll() override {}
-    int ProgressFd() const override { return 3; }
     // The conversions started, by the input they were given.
     FakeJob* ConversionOf(const std::filesystem::path& input) {
         for (FakeJob* job : started)

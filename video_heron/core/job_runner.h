@@ -23,9 +23,10 @@ public:
     // Its standard output and standard error so far.
     virtual const std::string& Output() const = 0;
     virtual const std::string& Errors() const = 0;
-    // What it wrote on its progress channel so far (--progress-fd lines
-    // "DONE TOTAL"), for a ProgressReader.
-    virtual const std::string& Progress() const = 0;
+    // The part of its work done by its last report on the progress channel
+    // (--progress-fd lines "DONE TOTAL"), from 0 to 1; negative while it has
+    // reported nothing or its work has no known length.
+    virtual double Fraction() const = 0;
     // Asks it to stop as Ctrl-C does: it closes and names its partial file.
     virtual void Interrupt() = 0;
 };
@@ -34,15 +35,14 @@ class JobRunner {
 public:
     virtual ~JobRunner() = default;
 
-    // Starts `convhost` with `args` after the program name. The job reports
-    // its progress on the descriptor that ProgressFd() names. Throws
-    // std::runtime_error when the program cannot be started.
-    virtual std::unique_ptr<Job> Start(const std::vector<std::string>& args) = 0;
+    // Starts `convhost` with `args` after the program name; with
+    // `progress`, "--progress-fd=<channel>" comes first, so that the job
+    // reports how far it has got. Throws std::runtime_error when the
+    // program cannot be started.
+    virtual std::unique_ptr<Job> Start(const std::vector<std::string>& args, bool progress = false) = 0;
     // Takes in what every running job wrote and whether it ended, without
     // waiting.
     virtual void Poll() = 0;
-    // The number given to --progress-fd.
-    virtual int ProgressFd() const = 0;
 };
 
 }  // namespace quellory::heron
