@@ -267,6 +267,11 @@ void HeronWindow::BuildControls() {
     buttons->addWidget(stop_);
     layout->addLayout(buttons);
     setCentralWidget(central);
+    auto* quit = new QAction(tr("Quit"), this);
+    quit->setShortcut(QKeySequence::Quit);
+    quit->setShortcutContext(Qt::ApplicationShortcut);
+    addAction(quit);
+    connect(quit, &QAction::triggered, this, &QWidget::close);
 
     // Tab goes through the controls as they read, top to bottom.
     QWidget* order[] = {add_,      remove_,  view_,   kind_,   screen_, customWidth_, customHeight_,
