@@ -38,7 +38,6 @@
 namespace quellory::heron {
 namespace {
 
-constexpr int kTickMilliseconds = 100;
 constexpr int kPreviewDelayMilliseconds = 250;
 // The preview's slider runs over the file's length in these steps.
 constexpr int kPreviewSteps = 100;
