@@ -2,8 +2,9 @@
 //   [--progress=N] args A...      writes each argument back, one per line, in hex
 //   [--progress=N] report K       K progress reports of K, then one line "reported"
 //   wait SECONDS                  waits; Ctrl-C (or SIGTERM) ends it with 128 + SIGINT (SIGTERM)
+//   sleep SECONDS                 sleeps, heeding nothing but the system
 //   exit CODE                     ends at once with CODE
-//   parent SELF                   starts SELF "wait 60" as its own child, writes its id, waits
+//   parent SELF                   starts SELF "sleep 60" as its own child, writes its id, waits
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -13,8 +14,11 @@
 #include <vector>
 
 #include "child_process.h"
+#include "parent_interrupt.h"
 
 #ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 
 #include "utf16.h"
@@ -25,11 +29,14 @@ namespace {
 volatile std::sig_atomic_t caught = 0;
 
 #ifdef _WIN32
-BOOL WINAPI OnConsoleEvent(DWORD event) {
-    caught = event == CTRL_C_EVENT ? SIGINT : SIGTERM;
+BOOL WINAPI OnConsoleEvent(DWORD) {
+    caught = SIGINT;
     return TRUE;
 }
-void CatchInterruptions() { SetConsoleCtrlHandler(OnConsoleEvent, TRUE); }
+void CatchInterruptions() {
+    SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
+    quellory::CallOnParentInterrupt([] { caught = SIGINT; });
+}
 #else
 extern "C" void OnSignal(int signal) { caught = signal; }
 void CatchInterruptions() {
@@ -75,11 +82,13 @@ int Run(std::vector<std::string> args) {
         std::fprintf(stderr, "stopped by %d\n", int(caught));
         return 128 + caught;
     }
+    if (mode == "sleep" && args.size() == 2) {
+        std::this_thread::sleep_for(std::chrono::seconds(std::atoi(args[1].c_str())));
+        return 0;
+    }
     if (mode == "exit" && args.size() == 2) return std::atoi(args[1].c_str());
     if (mode == "parent" && args.size() == 2) {
-        quellory::ChildProcess child(args[1], {"wait", "60"});
-        // Once it waits, so that its one line does not meet a closed pipe.
-        while (child.Running() && child.Errors().empty()) quellory::ChildProcess::Poll({&child}, 100);
+        quellory::ChildProcess child(args[1], {"sleep", "60"});
         std::fprintf(stderr, "%lu\n", child.Id());
         std::fflush(stderr);
         std::this_thread::sleep_for(std::chrono::seconds(60));
@@ -92,6 +101,7 @@ int Run(std::vector<std::string> args) {
 
 #ifdef _WIN32
 int wmain(int argc, wchar_t** argv) {
+    _setmode(_fileno(stderr), _O_BINARY);
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) args.push_back(quellory::Utf16ToUtf8(reinterpret_cast<const char16_t*>(argv[i])));
     // The C runtime's parse and the shell's must agree on every argument.

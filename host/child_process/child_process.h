@@ -9,10 +9,15 @@
 //
 // Windows: the child shares the parent's console, if the parent has one,
 // so the console's Ctrl-C, Ctrl-Break and close reach it once, by
-// themselves; a parent without a console (a window) gives each child a
-// hidden console of its own. Every child is in one job object with
+// themselves, and the parent passes nothing on; a parent without a console
+// (a window) gives each child a hidden console of its own. Interrupt()
+// closes the pipe that is the child's standard input (parent_interrupt.h
+// is the child's side of it): CTRL_C_EVENT reaches every process on a
+// console, and one aimed at a process group needs that group to start with
+// Ctrl-C ignored (and Wine does not deliver it). Every child is in one job object with
 // JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE, so a parent that is killed leaves no
-// child running. Only the child's own pipe ends are inherited.
+// child running. Only the child's own pipe ends and the null device are
+// inherited (PROC_THREAD_ATTRIBUTE_HANDLE_LIST).
 //
 // The progress channel: the child is told its number by one argument put
 // before the others, `progressOption`=NUMBER. On Linux the number is the
@@ -40,8 +45,9 @@ public:
 class ChildProcess {
 public:
     // Starts `program` with `args` after its name; when `progressOption` is
-    // not empty, "<progressOption>=<channel>" comes first. Standard input
-    // and output are the null device. Throws ChildProcessError.
+    // not empty, "<progressOption>=<channel>" comes first. Standard output
+    // is the null device, and so is standard input on Linux. Throws
+    // ChildProcessError.
     ChildProcess(const std::filesystem::path& program, const std::vector<std::string>& args,
                  const std::string& progressOption = "");
     // A child still running is killed and waited for.
@@ -66,11 +72,11 @@ public:
     double Fraction() const { return progress_.Fraction(); }
 
     // The Ctrl-C of a terminal or console, to this child alone: SIGINT on
-    // Linux, CTRL_C_EVENT on Windows (see the body for how it gets there).
+    // Linux; on Windows its standard input's end (see above).
     void Interrupt();
-    // Asks it to end, as the system asks a program at shutdown: SIGTERM on
-    // Linux; on Windows, which has no such request for a console program,
-    // CTRL_BREAK_EVENT, or TerminateProcess when that cannot reach it.
+    // Ends it: SIGTERM on Linux, which a child may catch to finish its file;
+    // on Windows, which has no such request, TerminateProcess with status
+    // 143, as a shell reports SIGTERM.
     void Terminate();
 
     // Whether a console's Ctrl-C reaches the children by itself (Windows),

@@ -16,6 +16,7 @@
 #include "child_process.h"
 #include "commands.h"
 #include "errors.h"
+#include "input_patterns.h"
 #include "interruption.h"
 #include "negotiation.h"
 #include "plugin_catalog.h"
@@ -113,7 +114,8 @@ int RunBatch(const Options& options) {
     CheckOptionsApply(options, choice);
     CheckRequest(options, choice);
     std::vector<Item> items;
-    for (BatchFile& file : PlanBatch(options.inputs, options.outputDir, options.outputExtension)) {
+    const std::vector<fs::path> inputs = ExpandInputPatterns(options.inputs);
+    for (BatchFile& file : PlanBatch(inputs, options.outputDir, options.outputExtension)) {
         items.emplace_back();
         items.back().file = std::move(file);
     }
