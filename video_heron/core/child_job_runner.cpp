@@ -10,7 +10,7 @@ class ChildJobRunner::ChildJob : public Job {
 public:
     ChildJob(ChildJobRunner& runner, const std::vector<std::string>& args, bool progress)
         : runner_(runner),
-          child_(runner.convhost_, args, progress ? "--progress-fd" : "", ChildProcess::Output::Captured) {
+          child_(runner.convhost_, args, progress ? "--progress-fd" : "", ChildProcess::StandardOutput::Captured) {
         runner_.jobs_.insert(this);
     }
     ~ChildJob() override { runner_.jobs_.erase(this); }

@@ -20,6 +20,7 @@ public:
 
     std::unique_ptr<Job> Start(const std::vector<std::string>& args, bool progress) override;
     void Poll() override;
+    std::filesystem::path Program() const override { return convhost_; }
 
 private:
     class ChildJob;

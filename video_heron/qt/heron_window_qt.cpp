@@ -31,7 +31,6 @@
 
 #include "event_log.h"
 #include "media_files.h"
-#include "program_files.h"
 #include "queue_model_qt.h"
 #include "utf16.h"
 
@@ -65,7 +64,7 @@ Widget* Named(Widget* widget, const QString& name) {
 
 HeronWindow::HeronWindow(JobRunner& runner, std::filesystem::path settingsFile, const LaunchArguments& launch,
                          QWidget* parent)
-    : QMainWindow(parent), settingsFile_(std::move(settingsFile)) {
+    : QMainWindow(parent), runner_(runner), settingsFile_(std::move(settingsFile)) {
     setWindowTitle("Video Heron");
     setAcceptDrops(true);
     SettingsRead read = LoadSettings(settingsFile_);
@@ -79,17 +78,17 @@ HeronWindow::HeronWindow(JobRunner& runner, std::filesystem::path settingsFile, 
 
     queue_ = std::make_unique<ConversionQueue>(runner);
     preview_ = std::make_unique<PreviewMaker>(runner, PathOf(previewFolder_.path()));
+    timer_ = new QTimer(this);
+    previewDelay_ = new QTimer(this);
+    previewDelay_->setSingleShot(true);
     BuildControls();
     ShowSettings(settings_);
     OptionsChanged();
     FolderChanged();
     if (settings_.windowWidth > 0) resize(settings_.windowWidth, settings_.windowHeight);
 
-    timer_ = new QTimer(this);
     connect(timer_, &QTimer::timeout, this, &HeronWindow::Tick);
     timer_->start(kTickMilliseconds);
-    previewDelay_ = new QTimer(this);
-    previewDelay_->setSingleShot(true);
     connect(previewDelay_, &QTimer::timeout, this, &HeronWindow::RequestPreview);
 
     if (!launch.files.empty()) AddFiles(launch.files);
@@ -483,7 +482,7 @@ void HeronWindow::TrackChosen() {
 }
 
 void HeronWindow::ShowCommand() {
-    std::string program = PathToUtf8(ConvhostProgram());
+    std::string program = PathToUtf8(runner_.Program());
     const QueueRow* row = SelectedRow();
     std::vector<std::string> args;
     if (row) {

@@ -75,6 +75,7 @@ private:
     void SaveSettings();
     const QueueRow* SelectedRow() const;
 
+    JobRunner& runner_;
     std::filesystem::path settingsFile_;
     Settings settings_;
     std::unique_ptr<ConversionQueue> queue_;

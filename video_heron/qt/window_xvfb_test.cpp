@@ -40,10 +40,13 @@ protected:
 
     std::unique_ptr<HeronWindow> Open(const LaunchArguments& launch) {
         auto window = std::make_unique<HeronWindow>(runner, dir / "video-heron.conf", launch);
-        window->resize(1000, 700);
+        window->resize(1100, 760);
         window->show();
         window->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        // No window manager gives it the keyboard: it takes it itself.
+        QApplication::setActiveWindow(window.get());
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
         return window;
     }
 
@@ -52,9 +55,10 @@ protected:
         return QTest::qWaitFor([&] { return !window.Queue().Running(); }, seconds * 1000);
     }
 
+    // A mnemonic clicks its button as a click animates it, a moment later.
     static void PressAlt(HeronWindow& window, Qt::Key key) {
-        QApplication::setActiveWindow(&window);
-        QTest::keyClick(&window, key, Qt::AltModifier);
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &window, key, Qt::AltModifier);
+        QTest::qWait(300);
     }
 
     quellory::testing::ScratchFolder dir{"heron-window"};
@@ -68,7 +72,6 @@ TEST_F(WindowTest, TwoFilesFromTheCommandLineAndAltSGiveWhatConvhostGives) {
     auto window = Open(launch);
     ASSERT_EQ(window->Queue().Rows().size(), 2u);
     PressAlt(*window, Qt::Key_S);
-    ASSERT_TRUE(window->Queue().Running());
     ASSERT_TRUE(WaitUntilIdle(*window));
     for (const QueueRow& row : window->Queue().Rows()) {
         EXPECT_EQ(row.state, RowState::Done) << StateText(row);
