@@ -1,6 +1,7 @@
 #include "damaged_media.h"
 
 #include <cstdint>
+#include <sstream>
 
 namespace quellory::testing {
 namespace {
@@ -48,6 +49,14 @@ std::string Mutate(std::string bytes, double from, double to, std::size_t step) 
          i += step)
         bytes[i] = char(~bytes[i]);
     return bytes;
+}
+
+std::vector<std::string> ForeignLines(const std::string& errors) {
+    std::vector<std::string> foreign;
+    std::istringstream in(errors);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("convhost: ", 0) != 0) foreign.push_back(line);
+    return foreign;
 }
 
 }  // namespace quellory::testing

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace quellory::testing {
 
@@ -18,5 +19,8 @@ std::string BlankAviVideo(std::string avi);
 // Every `step`th byte between the fractions `from` and `to` of the file
 // inverted: the damage of a bad disk or a broken download.
 std::string Mutate(std::string bytes, double from, double to, std::size_t step);
+
+// The lines of a program's standard error that are not convhost's own.
+std::vector<std::string> ForeignLines(const std::string& errors);
 
 }  // namespace quellory::testing

@@ -8,7 +8,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "damaged_media.h"
 #include "media_check.h"
@@ -23,15 +22,6 @@ namespace {
 
 void WriteBytes(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
-}
-
-// The lines of standard error that are not the host's own.
-std::vector<std::string> ForeignLines(const std::string& errors) {
-    std::vector<std::string> foreign;
-    std::istringstream in(errors);
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind("convhost: ", 0) != 0) foreign.push_back(line);
-    return foreign;
 }
 
 class ConvhostResults : public ::testing::Test {
