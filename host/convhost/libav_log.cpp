@@ -20,7 +20,8 @@ constexpr std::size_t kMaxLogLines = 2000;
 constexpr std::size_t kMaxLineBytes = 4096;
 
 LibavLogLines& Lines() {
-    static LibavLogLines lines(
+    // Never destroyed: a decoder's thread may still log while the program ends.
+    static LibavLogLines& lines = *new LibavLogLines(
         [](const std::string& line) {
             tracekit::WriteLogLine(tracekit::BuildLogLine(Utf8ToUtf16("libav: " + line).c_str()));
         },
