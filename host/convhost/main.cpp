@@ -1,5 +1,6 @@
 // convhost: converts media files through the Quellory output plugins. The
 // platform's entry point (entry_point_*.cpp) hands over the arguments.
+#include <csignal>
 #include <iostream>
 #include <new>
 #include <string>
@@ -16,6 +17,7 @@ extern "C" {
 #include "errors.h"
 #include "interruption.h"
 #include "libav_log.h"
+#include "parent_interrupt.h"
 #include "plugin_log.h"
 
 using namespace quellory::convhost;
@@ -57,6 +59,9 @@ int quellory::convhost::ConvhostMain(const std::vector<std::string>& args) {
         return kExitUsageError;
     }
     const Options& options = *parsed.options;
+    // A job of a batch: its parent may interrupt it (on Windows through the
+    // standard input it gave it).
+    if (options.progressFd >= 0) quellory::CallOnParentInterrupt([] { RecordInterruption(SIGINT); });
     PluginLog log(options.verbose);
     // FFmpeg's warnings and errors go into the plugins' log, never straight
     // onto standard error: there every line is the host's own.
