@@ -313,6 +313,13 @@ TEST_F(ConvhostUnderWine, FailsAsTheLinuxHostDoes) {
     }
     // An output that would hold nothing is not left behind.
     for (const char* output : {"out.avi", "damaged.ac3", "no-pictures-out.avi"}) EXPECT_FALSE(fs::exists(output)) << output;
+    // In a batch such a file is a failed row beside the good one.
+    fs::remove_all("batch-out");
+    ProgramResult batch = Windows({"--to", "ac3", "damaged.flac", "flac.flac", "-o", "batch-out"});
+    EXPECT_EQ(batch.exitCode, 1) << batch.errors;
+    EXPECT_THAT(batch.output, ::testing::ContainsRegex("failed +- +[0-9:]+  damaged.flac"));
+    EXPECT_THAT(batch.output, ::testing::ContainsRegex("converted +[0-9.]+ MiB +[0-9:]+  flac.flac"));
+    EXPECT_FALSE(fs::exists("batch-out/damaged.ac3"));
 }
 
 TEST_F(ConvhostUnderWine, ARefusedOutputNamesTheSystemsReason) {
