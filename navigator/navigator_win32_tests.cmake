@@ -20,6 +20,7 @@ set_tests_properties(navigator_win32_registry_values PROPERTIES
 quellory_add_test(navigator_win32_tests
   SOURCES
     framework/picture_file_win32_test.cpp
+    framework/picture_test.cpp
     win32_test_pictures.h
     platform/named_lock_win32_test.cpp
     platform/profile_ini_win32_test.cpp
