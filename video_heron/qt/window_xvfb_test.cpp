@@ -84,6 +84,7 @@ TEST_F(WindowTest, TwoFilesFromTheCommandLineAndAltSGiveWhatConvhostGives) {
 
     // The window as it looks after a run, for the README.
     QApplication::processEvents();
+    fs::create_directories(fs::path(SCREENSHOT_PATH).parent_path());
     QGuiApplication::primaryScreen()->grabWindow(0, window->x(), window->y(), window->frameGeometry().width(),
                                                   window->frameGeometry().height()).save(SCREENSHOT_PATH);
 }
