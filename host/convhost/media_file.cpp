@@ -11,9 +11,6 @@
 namespace quellory::convhost {
 namespace {
 
-// The longest a picture of a real stream is shown; longer is a damaged clock.
-constexpr double kLongestPictureSeconds = 60.0;
-
 // Lets Ctrl-C and SIGTERM end a read that blocks (a pipe, a network input).
 int InterruptRead(void*) { return CaughtSignal() != 0; }
 

@@ -10,6 +10,9 @@
 
 namespace quellory::convhost {
 
+// The longest a picture of a real stream is shown; longer is a damaged clock.
+inline constexpr double kLongestPictureSeconds = 60.0;
+
 // Opens the file and reads its streams' parameters. Throws ConversionError
 // naming the file ("cannot open 'x': ...") when it cannot be read as media;
 // Ctrl-C and SIGTERM end a read that blocks.

@@ -22,8 +22,6 @@ namespace {
 // as complete (encoders round the last packet's length).
 constexpr double kTruncationSlack = 0.5;
 
-// The longest a picture of a real stream is shown; longer is a damaged clock.
-constexpr double kLongestPictureSeconds = 60.0;
 // Frames the final drain may fail to decode in a row before it gives up.
 constexpr int kMaxDrainFailures = 64;
 
