@@ -2,6 +2,7 @@
 
 #include <new>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "errors.h"
@@ -21,6 +22,10 @@ int InterruptRead(void*) { return CaughtSignal() != 0; }
 }  // namespace
 
 InputContextPtr OpenMediaFile(const std::filesystem::path& path) {
+    // libavformat would say "Is a directory" on Linux, "Permission denied" on Windows.
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error))
+        throw ConversionError("the input '" + path.string() + "' is a folder, not a media file");
     AVFormatContext* raw = avformat_alloc_context();
     if (!raw) throw std::bad_alloc();
     raw->interrupt_callback = {InterruptRead, nullptr};
