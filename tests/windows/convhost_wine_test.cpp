@@ -27,6 +27,7 @@
 #include <regex>
 #include <thread>
 
+#include "damaged_media.h"
 #include "media_check.h"
 #include "shared_test_support.h"
 
@@ -35,6 +36,7 @@ extern char** environ;
 namespace fs = std::filesystem;
 using namespace quellory::testing;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 namespace {
 
@@ -279,6 +281,13 @@ TEST_F(ConvhostUnderWine, FailsAsTheLinuxHostDoes) {
         std::fwrite(whole.data(), 1, whole.size() / 2, half.get());
     }
     fs::create_directory("a-folder");
+    // Inputs whose streams are there but never decode.
+    Make("flac.flac", {"-f", "lavfi", "-i", kSound, "-c:a", "flac"});
+    Make("mjpeg.avi", {"-f", "lavfi", "-i", kPicture, "-c:v", "mjpeg"});
+    {
+        std::ofstream("damaged.flac", std::ios::binary) << DamageEveryFlacFrame(ReadFileText("flac.flac"));
+        std::ofstream("no-pictures.avi", std::ios::binary) << BlankAviVideo(ReadFileText("mjpeg.avi"));
+    }
     struct Case {
         const char* what;
         std::vector<std::string> args;
@@ -288,6 +297,9 @@ TEST_F(ConvhostUnderWine, FailsAsTheLinuxHostDoes) {
         {"damaged input", {"half.mp4", "out.avi"}},
         {"output in a missing folder", {mp4.name, "no-such-folder/out.avi"}},
         {"output is a folder", {mp4.name, "a-folder"}},
+        {"input is a folder", {"a-folder", "out.avi"}},
+        {"sound that never decodes", {"damaged.flac", "damaged.ac3"}},
+        {"pictures that never decode", {"no-pictures.avi", "no-pictures-out.avi"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -295,6 +307,68 @@ TEST_F(ConvhostUnderWine, FailsAsTheLinuxHostDoes) {
         EXPECT_NE(l.exitCode, 0);
         EXPECT_EQ(w.exitCode, l.exitCode);
         EXPECT_EQ(WithoutAddresses(w.errors), WithoutAddresses(l.errors));
+        // A usage error ends with the hint to --help; everything else is the host's own lines.
+        if (w.exitCode == 1) {
+            EXPECT_THAT(ForeignLines(w.errors), ::testing::IsEmpty());
+        }
+    }
+    // An output that would hold nothing is not left behind.
+    for (const char* output : {"out.avi", "damaged.ac3", "no-pictures-out.avi"}) EXPECT_FALSE(fs::exists(output)) << output;
+    // In a batch such a file is a failed row beside the good one.
+    fs::remove_all("batch-out");
+    ProgramResult batch = Windows({"--to", "ac3", "damaged.flac", "flac.flac", "-o", "batch-out"});
+    EXPECT_EQ(batch.exitCode, 1) << batch.errors;
+    EXPECT_THAT(batch.output, ::testing::ContainsRegex("failed +- +[0-9:]+  damaged.flac"));
+    EXPECT_THAT(batch.output, ::testing::ContainsRegex("converted +[0-9.]+ MiB +[0-9:]+  flac.flac"));
+    EXPECT_FALSE(fs::exists("batch-out/damaged.ac3"));
+}
+
+TEST_F(ConvhostUnderWine, ARefusedOutputNamesTheSystemsReason) {
+    const Input& mp4 = kInputs[0];
+    Make(mp4.name, mp4.ffmpeg);
+    const std::vector<std::string> locked{"read-only.ac3", "read-only.avi"};
+    for (const std::string& name : locked) {
+        fs::remove(name);
+        std::ofstream(name) << "keep me";
+        ASSERT_EQ(RunProgram({"wine", "cmd", "/c", "attrib", "+r", name}).exitCode, 0);
+    }
+    // Wine keeps the attribute in the file's mode bits, which do not bind
+    // root: as root the files are also made immutable, which binds everyone.
+    struct Unlock {
+        const std::vector<std::string>& names;
+        ~Unlock() {
+            for (const std::string& name : names) RunProgram({"chattr", "-i", name});
+        }
+    } unlock{locked};
+    if (geteuid() == 0)
+        for (const std::string& name : locked)
+            if (RunProgram({"chattr", "+i", name}).exitCode != 0)
+                GTEST_SKIP() << "as root only an immutable file is read-only under Wine, and chattr +i fails here";
+    for (const std::string& name : locked) {
+        SCOPED_TRACE(name);
+        ProgramResult w = Windows({"-q", "-y", mp4.name, name});
+        EXPECT_EQ(w.exitCode, 1);
+        // Wine's words for ERROR_ACCESS_DENIED; Windows says "Access is denied".
+        EXPECT_THAT(w.errors, ::testing::MatchesRegex("convhost: cannot write '" + name + "': Access (is )?denied\n"));
+        EXPECT_EQ(ReadFileText(name), "keep me");
+    }
+    // A name Windows cannot take.
+    ProgramResult w = Windows({"-q", mp4.name, "what?.ac3"});
+    EXPECT_EQ(w.exitCode, 1);
+    EXPECT_THAT(w.errors, ::testing::StartsWith("convhost: cannot write 'what?.ac3': "));
+    EXPECT_THAT(w.errors, Not(HasSubstr("returned no handle")));
+}
+
+TEST_F(ConvhostUnderWine, StandardErrorHoldsOnlyTheHostsLines) {
+    const Input& mp4 = kInputs[0];
+    Make(mp4.name, mp4.ffmpeg);
+    std::ofstream("mutated.mp4", std::ios::binary) << Mutate(ReadFileText(mp4.name), 0.2, 0.8, 997);
+    for (const char* output : {"mutated.avi", "mutated.ac3"}) {
+        SCOPED_TRACE(output);
+        ProgramResult w = Windows({"-q", "-y", "mutated.mp4", output});
+        EXPECT_THAT(w.exitCode, ::testing::AnyOf(0, 1));
+        EXPECT_THAT(w.errors, HasSubstr("convhost: warning: "));
+        EXPECT_THAT(ForeignLines(w.errors), ::testing::IsEmpty()) << w.errors;
     }
 }
 
