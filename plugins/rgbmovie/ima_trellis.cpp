@@ -11,6 +11,7 @@
 
 #include "ima_tables.h"
 #include "ima_trellis_lanes.h"
+#include "ima_trellis_stereo.h"
 
 namespace quellory::ima {
 
@@ -268,12 +269,60 @@ struct ChannelSearch {
 
 }  // namespace
 
+bool TrellisSearch::LanesRun(Lanes lanes) {
+    switch (lanes) {
+        case Lanes::kFastest:
+        case Lanes::kPortable: return true;
+#if defined(__SSE2__)
+        // libgcc also checks that the system saves the wider registers.
+        case Lanes::kSse2: return true;
+        case Lanes::kAvx2: return __builtin_cpu_supports("avx2");
+        case Lanes::kAvx512: return __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl");
+#else
+        default: return false;
+#endif
+    }
+    return false;
+}
+
+const char* TrellisSearch::LanesName(Lanes lanes) {
+    switch (lanes) {
+        case Lanes::kFastest: return "fastest";
+        case Lanes::kPortable: return "portable";
+        case Lanes::kSse2: return "sse2";
+        case Lanes::kAvx2: return "avx2";
+        case Lanes::kAvx512: return "avx512bw";
+    }
+    return "?";
+}
+
+namespace {
+
+TrellisSearch::Lanes Resolve(TrellisSearch::Lanes lanes, int channels, int maxSamples) {
+    using Lanes = TrellisSearch::Lanes;
+    if (lanes == Lanes::kFastest) {
+        lanes = TrellisSearch::LanesRun(Lanes::kAvx512) ? Lanes::kAvx512
+                : TrellisSearch::LanesRun(Lanes::kAvx2) ? Lanes::kAvx2
+                : TrellisSearch::LanesRun(Lanes::kSse2) ? Lanes::kSse2
+                                                        : Lanes::kPortable;
+    }
+    // A form this processor lacks would fault: the portable one stands in.
+    if (!TrellisSearch::LanesRun(lanes)) return Lanes::kPortable;
+    if ((lanes == Lanes::kAvx2 || lanes == Lanes::kAvx512) && (channels != 2 || maxSamples > kStereoMaxSamples))
+        return Lanes::kSse2;
+    return lanes;
+}
+
+}  // namespace
+
 TrellisSearch::TrellisSearch(int channels, int maxSamples, Lanes lanes)
     : channels_(channels),
       maxSamples_(maxSamples),
-      lanes_(lanes),
+      lanes_(Resolve(lanes, channels, maxSamples)),
       parents_(std::size_t(channels) * std::size_t(maxSamples) * K),
-      codes_(std::size_t(channels) * std::size_t(maxSamples) * K) {}
+      codes_(std::size_t(channels) * std::size_t(maxSamples) * K) {
+    if (lanes_ == Lanes::kAvx2 || lanes_ == Lanes::kAvx512) stereoSteps_.resize(16 * std::size_t(maxSamples));
+}
 
 template <class L>
 void TrellisSearch::Run(const int16_t* pcm, int count, const int* startIndex, uint8_t* nibbles,
@@ -320,13 +369,15 @@ void TrellisSearch::Run(const int16_t* pcm, int count, const int* startIndex, ui
 
 void TrellisSearch::Search(const int16_t* pcm, int count, const int* startIndex, uint8_t* nibbles,
                            std::size_t nibbleStride, int* endStepIndex, int64_t* cost) {
+    const StereoBlock stereo{pcm, count, startIndex, nibbles, nibbleStride, endStepIndex, cost, stereoSteps_.data()};
+    switch (lanes_) {
 #if defined(__SSE2__)
-    if (lanes_ == Lanes::kFastest) {
-        Run<Sse2Lanes>(pcm, count, startIndex, nibbles, nibbleStride, endStepIndex, cost);
-        return;
-    }
+        case Lanes::kAvx512: SearchStereoAvx512(stereo); return;
+        case Lanes::kAvx2: SearchStereoAvx2(stereo); return;
+        case Lanes::kSse2: Run<Sse2Lanes>(pcm, count, startIndex, nibbles, nibbleStride, endStepIndex, cost); return;
 #endif
-    Run<PortableLanes>(pcm, count, startIndex, nibbles, nibbleStride, endStepIndex, cost);
+        default: Run<PortableLanes>(pcm, count, startIndex, nibbles, nibbleStride, endStepIndex, cost); return;
+    }
 }
 
 }  // namespace quellory::ima
