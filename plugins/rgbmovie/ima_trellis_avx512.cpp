@@ -10,6 +10,14 @@
 #ifdef QUELLORY_AVX512_EMULATED
 #define SIMDE_ENABLE_NATIVE_ALIASES
 #include <simde/x86/avx512.h>
+// SIMDe 0.7.4 lacks two of these intrinsics: made of the ones it has, as
+// their definitions read.
+#ifndef _mm256_min_epi64
+#define _mm256_min_epi64(a, b) simde_mm256_blendv_epi8(a, b, simde_mm256_cmpgt_epi64(a, b))
+#endif
+#ifndef _mm256_cmpgt_epu16_mask
+#define _mm256_cmpgt_epu16_mask(a, b) simde__mmask16(~simde_mm256_cmple_epu16_mask(a, b))
+#endif
 #define SearchStereoAvx512 SearchStereoAvx512Emulated
 #else
 #include <immintrin.h>
