@@ -209,8 +209,8 @@ void BM_ImaSearchLibavcodec(benchmark::State& state, int trellis) {
 // (each block starting from the step index the last one ended with), on
 // 10 s of 22.05 kHz stereo in 1024-byte blocks, with each form of its lanes.
 using quellory::ima::TrellisSearch;
-constexpr TrellisSearch::Lanes kSearchLanes[] = {TrellisSearch::Lanes::kAvx512, TrellisSearch::Lanes::kAvx2,
-                                                 TrellisSearch::Lanes::kSse2, TrellisSearch::Lanes::kPortable};
+constexpr TrellisSearch::Lanes kSearchLanes[] = {TrellisSearch::Lanes::kAvx2, TrellisSearch::Lanes::kSse2,
+                                                 TrellisSearch::Lanes::kPortable};
 
 std::string LanesBenchmarkName(TrellisSearch::Lanes lanes) {
     return std::string("ima_search/") + TrellisSearch::LanesName(lanes);

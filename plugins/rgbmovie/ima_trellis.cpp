@@ -277,7 +277,6 @@ bool TrellisSearch::LanesRun(Lanes lanes) {
         // libgcc also checks that the system saves the wider registers.
         case Lanes::kSse2: return true;
         case Lanes::kAvx2: return __builtin_cpu_supports("avx2");
-        case Lanes::kAvx512: return __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl");
 #else
         default: return false;
 #endif
@@ -291,7 +290,6 @@ const char* TrellisSearch::LanesName(Lanes lanes) {
         case Lanes::kPortable: return "portable";
         case Lanes::kSse2: return "sse2";
         case Lanes::kAvx2: return "avx2";
-        case Lanes::kAvx512: return "avx512bw";
     }
     return "?";
 }
@@ -301,14 +299,13 @@ namespace {
 TrellisSearch::Lanes Resolve(TrellisSearch::Lanes lanes, int channels, int maxSamples) {
     using Lanes = TrellisSearch::Lanes;
     if (lanes == Lanes::kFastest) {
-        lanes = TrellisSearch::LanesRun(Lanes::kAvx512) ? Lanes::kAvx512
-                : TrellisSearch::LanesRun(Lanes::kAvx2) ? Lanes::kAvx2
+        lanes = TrellisSearch::LanesRun(Lanes::kAvx2)   ? Lanes::kAvx2
                 : TrellisSearch::LanesRun(Lanes::kSse2) ? Lanes::kSse2
                                                         : Lanes::kPortable;
     }
     // A form this processor lacks would fault: the portable one stands in.
     if (!TrellisSearch::LanesRun(lanes)) return Lanes::kPortable;
-    if ((lanes == Lanes::kAvx2 || lanes == Lanes::kAvx512) && (channels != 2 || maxSamples > kStereoMaxSamples))
+    if (lanes == Lanes::kAvx2 && (channels != 2 || maxSamples > kStereoMaxSamples))
         return Lanes::kSse2;
     return lanes;
 }
@@ -321,7 +318,7 @@ TrellisSearch::TrellisSearch(int channels, int maxSamples, Lanes lanes)
       lanes_(Resolve(lanes, channels, maxSamples)),
       parents_(std::size_t(channels) * std::size_t(maxSamples) * K),
       codes_(std::size_t(channels) * std::size_t(maxSamples) * K) {
-    if (lanes_ == Lanes::kAvx2 || lanes_ == Lanes::kAvx512) stereoSteps_.resize(16 * std::size_t(maxSamples));
+    if (lanes_ == Lanes::kAvx2) stereoSteps_.resize(16 * std::size_t(maxSamples));
 }
 
 template <class L>
@@ -372,7 +369,6 @@ void TrellisSearch::Search(const int16_t* pcm, int count, const int* startIndex,
     const StereoBlock stereo{pcm, count, startIndex, nibbles, nibbleStride, endStepIndex, cost, stereoSteps_.data()};
     switch (lanes_) {
 #if defined(__SSE2__)
-        case Lanes::kAvx512: SearchStereoAvx512(stereo); return;
         case Lanes::kAvx2: SearchStereoAvx2(stereo); return;
         case Lanes::kSse2: Run<Sse2Lanes>(pcm, count, startIndex, nibbles, nibbleStride, endStepIndex, cost); return;
 #endif

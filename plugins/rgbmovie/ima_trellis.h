@@ -42,7 +42,6 @@ public:
         kPortable,  // plain C++, the reference every form matches
         kSse2,      // one channel's candidates in eight SSE2 lanes
         kAvx2,      // a stereo block's two channels in sixteen AVX2 lanes
-        kAvx512,    // the same with AVX-512 BW and VL instructions
     };
     // Whether this build and processor run `lanes` (kFastest: always).
     // The wide forms search stereo blocks; other blocks take kSse2.

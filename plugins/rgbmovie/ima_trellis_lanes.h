@@ -1,8 +1,8 @@
 // The arithmetic of the trellis search's candidates, written once over a
 // set of 16-bit lane operations: the 8-lane forms (portable, SSE2) hold one
-// channel's candidates, the wide ones (AVX2, AVX-512) both channels' of a
-// stereo block. Every operation has the same integer result in every form,
-// so each form chooses the same codes.
+// channel's candidates, the 16-lane AVX2 one both channels' of a stereo
+// block. Every operation has the same integer result in every form, so
+// each form chooses the same codes.
 //
 // Only templates live here: each form's source file instantiates them for
 // its own lane type, so code built for a wider instruction set never

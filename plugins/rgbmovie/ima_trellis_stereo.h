@@ -1,7 +1,7 @@
-// The trellis search over both channels of a stereo block at once: the
+// The trellis search over both channels of a stereo block at once, the
 // sixteen candidates of a sample (eight per channel) side by side in one
-// 256-bit vector, their ranking in vectors of 64-bit keys. Each form gives
-// exactly the codes, end index and cost of the eight-lane search.
+// 256-bit vector: exactly the codes, end index and cost of the eight-lane
+// search.
 #pragma once
 
 #include <cstddef>
@@ -22,13 +22,10 @@ struct StereoBlock {
     int16_t* steps;
 };
 
-// The longest block the wide forms take: their 64-bit keys hold a
-// block's cost with four bits to spare.
+// The longest block it takes: its 64-bit keys hold a block's cost with
+// four bits to spare.
 constexpr int kStereoMaxSamples = 1 << 20;
 
 void SearchStereoAvx2(const StereoBlock& block);
-void SearchStereoAvx512(const StereoBlock& block);
-// The AVX-512 form's lines built on SIMDe's portable intrinsics (tests).
-void SearchStereoAvx512Emulated(const StereoBlock& block);
 
 }  // namespace quellory::ima::trellis

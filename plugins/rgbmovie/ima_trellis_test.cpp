@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "ima_adpcm.h"
-#include "ima_trellis_stereo.h"
 #include "test_support.h"
 
 namespace quellory::ima {
@@ -152,7 +151,7 @@ protected:
 };
 
 INSTANTIATE_TEST_SUITE_P(EveryForm, TrellisForm,
-                         ::testing::Values(Lanes::kSse2, Lanes::kAvx2, Lanes::kAvx512, Lanes::kFastest),
+                         ::testing::Values(Lanes::kSse2, Lanes::kAvx2, Lanes::kFastest),
                          [](const auto& info) { return std::string(TrellisSearch::LanesName(info.param)); });
 
 // Whole streams through the encoder (the first block's index search runs
@@ -197,34 +196,6 @@ TEST_P(TrellisForm, ChoosesWhatThePortableLanesChoose) {
                 }
     }
 }
-
-#ifdef QUELLORY_HAVE_SIMDE
-// The AVX-512 form's own lines, built on SIMDe's portable intrinsics, run
-// on any processor: block after block of every signal (each block from the
-// index the last one ended with), in full blocks and in short ones.
-TEST(ImaTrellis, Avx512FormOnSimdeChoosesWhatThePortableLanesChoose) {
-    for (const Signal& signal : StereoSignals())
-        for (int frames : {1017, 33, 2}) {
-            SCOPED_TRACE(::testing::Message() << signal.name << ", blocks of " << frames);
-            TrellisSearch portable(2, frames, Lanes::kPortable);
-            std::vector<int16_t> steps(16 * std::size_t(frames));
-            std::vector<uint8_t> a(2 * std::size_t(frames)), b(a.size());
-            int indexA[2] = {0, 0}, indexB[2] = {0, 0};
-            for (std::size_t at = 0; at + 2 * std::size_t(frames) <= signal.pcm.size(); at += 2 * std::size_t(frames)) {
-                int endA[2], endB[2];
-                int64_t costA[2], costB[2];
-                trellis::SearchStereoAvx512Emulated(
-                    {&signal.pcm[at], frames, indexA, a.data(), std::size_t(frames), endA, costA, steps.data()});
-                portable.Search(&signal.pcm[at], frames, indexB, b.data(), std::size_t(frames), endB, costB);
-                ASSERT_EQ(a, b) << "block at frame " << at / 2;
-                ASSERT_EQ(std::vector(endA, endA + 2), std::vector(endB, endB + 2));
-                ASSERT_EQ(std::vector(costA, costA + 2), std::vector(costB, costB + 2));
-                std::copy_n(endA, 2, indexA);
-                std::copy_n(endB, 2, indexB);
-            }
-        }
-}
-#endif
 
 }  // namespace
 }  // namespace quellory::ima
