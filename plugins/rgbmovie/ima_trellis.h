@@ -15,8 +15,9 @@
 // step / 32). A channel's eight candidates are computed side by side in
 // eight 16-bit lanes (SSE2, or a portable version of the same integer
 // operations with identical results); on processors with AVX2 both
-// channels of a stereo block share one vector of sixteen lanes. The frontier size and look-ahead are
-// what keeps 44.1 kHz stereo above 100x real time on one core.
+// channels of a stereo block share one vector of sixteen lanes. The
+// frontier size and look-ahead are what keeps 44.1 kHz stereo above 100x
+// real time on one core.
 #pragma once
 
 #include <cstddef>

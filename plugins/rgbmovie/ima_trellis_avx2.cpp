@@ -98,7 +98,7 @@ struct StereoSearch {
     }
     // The steps after each magnitude from step index `low` (channel 0)
     // and `high` (channel 1).
-    static V StepRows(int low, int high) {
+    static V RowsFor(int low, int high) {
         return _mm256_inserti128_si256(
             _mm256_castsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(kStepAfter.row[low]))),
             _mm_load_si128(reinterpret_cast<const __m128i*>(kStepAfter.row[high])), 1);
@@ -131,8 +131,9 @@ struct StereoSearch {
 
     // The least key of each channel, in both 64-bit lanes of its half.
     static V Least(const Wide& key) {
-        const V m = Avx2Lanes::Min64(Avx2Lanes::Min64(key.q[0], key.q[1]), Avx2Lanes::Min64(key.q[2], key.q[3]));
-        return Avx2Lanes::Min64(m, _mm256_shuffle_epi32(m, 0x4E));
+        using L = Avx2Lanes;
+        const V m = L::Min64(L::Min64(key.q[0], key.q[1]), L::Min64(key.q[2], key.q[3]));
+        return L::Min64(m, _mm256_shuffle_epi32(m, 0x4E));
     }
 
     // A byte shuffle that copies, in each half, the 16-bit lane the least
@@ -160,7 +161,7 @@ struct StereoSearch {
         V reference, exactMultiply, index, step;
         V dead;          // all ones in the lanes of an absent path 1
         V cost0, cost1;  // the paths' costs, [channel 0 twice | channel 1 twice]
-        V rows0, rows1;  // StepRows of the paths' step indexes
+        V rows0, rows1;  // RowsFor the paths' step indexes
     };
 
     template <int aheadCount>
@@ -202,17 +203,20 @@ struct StereoSearch {
         const V best = Least(key);
         // The runner-up: the best of the candidates that are no near twin
         // of the best one (which is its own twin).
+        // 32 * distance < step exactly when distance <= (step - 1) / 32.
         const V toBest = CopyLane(best);
-        const V reach = _mm256_srli_epi16(_mm256_sub_epi16(_mm256_shuffle_epi8(x.step, toBest), Avx2Lanes::Set1(1)), 5);
-        const V twin = _mm256_and_si256(
-            _mm256_cmpeq_epi16(x.index, _mm256_shuffle_epi8(x.index, toBest)),
-            _mm256_and_si256(
-                Avx2Lanes::NotAboveUnsigned(M::Distance(x.reference, _mm256_shuffle_epi8(x.reference, toBest)), reach),
-                Avx2Lanes::NotAboveUnsigned(M::Distance(x.exactMultiply, _mm256_shuffle_epi8(x.exactMultiply, toBest)),
-                                    reach)));
+        const auto closeToBest = [&toBest](V value, V limit) {
+            return Avx2Lanes::NotAboveUnsigned(M::Distance(value, _mm256_shuffle_epi8(value, toBest)), limit);
+        };
+        const V reach = _mm256_srli_epi16(_mm256_sub_epi16(_mm256_shuffle_epi8(x.step, toBest), M::Set1(1)), 5);
+        static_assert(kMergeFraction == 32);
+        const V twin =
+            _mm256_and_si256(_mm256_cmpeq_epi16(x.index, _mm256_shuffle_epi8(x.index, toBest)),
+                             _mm256_and_si256(closeToBest(x.reference, reach), closeToBest(x.exactMultiply, reach)));
         const Wide twins = Stretch(twin);
         Wide others;
-        for (int k = 0; k < 4; ++k) others.q[k] = _mm256_or_si256(key.q[k], _mm256_and_si256(twins.q[k], rejectedBit));
+        for (int k = 0; k < 4; ++k)
+            others.q[k] = _mm256_or_si256(key.q[k], _mm256_and_si256(twins.q[k], rejectedBit));
         const V runnerUp = Least(others);
         const V none = _mm256_cmpgt_epi64(runnerUp, Set64(kDead - 1));
         const V second = _mm256_blendv_epi8(runnerUp, best, none);
@@ -225,11 +229,11 @@ struct StereoSearch {
         s.dead = _mm256_and_si256(none, path1);
         s.cost0 = Pick(cost, best);
         s.cost1 = _mm256_blendv_epi8(Pick(cost, second), rejectedBit, none);
-        s.rows0 = StepRows(_mm256_extract_epi16(s.index, 0), _mm256_extract_epi16(s.index, 8));
-        s.rows1 = StepRows(_mm256_extract_epi16(s.index, 4), _mm256_extract_epi16(s.index, 12));
+        s.rows0 = RowsFor(_mm256_extract_epi16(s.index, 0), _mm256_extract_epi16(s.index, 8));
+        s.rows1 = RowsFor(_mm256_extract_epi16(s.index, 4), _mm256_extract_epi16(s.index, 12));
         // Each lane's code and the path it extends (bit 3 of the byte
         // number the shuffle read, 8j + 2t).
-        const V parent = _mm256_and_si256(_mm256_srli_epi16(take, 3), Avx2Lanes::Set1(1));
+        const V parent = _mm256_and_si256(_mm256_srli_epi16(take, 3), M::Set1(1));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(record),
                             _mm256_or_si256(_mm256_shuffle_epi8(x.code, take), _mm256_slli_epi16(parent, 8)));
     }
@@ -242,7 +246,7 @@ struct StereoSearch {
         s.dead = _mm256_setr_epi16(0, 0, 0, 0, -1, -1, -1, -1, 0, 0, 0, 0, -1, -1, -1, -1);
         s.cost0 = Set64(0);
         s.cost1 = Set64(kDead);
-        s.rows0 = s.rows1 = StepRows(b.startIndex[0], b.startIndex[1]);
+        s.rows0 = s.rows1 = RowsFor(b.startIndex[0], b.startIndex[1]);
         const int count = b.count;
         // Near the end of the block the look-ahead runs out of samples.
         int i = 1;
