@@ -1,5 +1,6 @@
 // convhost: converts media files through the Quellory output plugins. The
 // platform's entry point (entry_point_*.cpp) hands over the arguments.
+#include <csignal>
 #include <iostream>
 #include <new>
 #include <string>
@@ -15,6 +16,8 @@ extern "C" {
 #include "commands.h"
 #include "errors.h"
 #include "interruption.h"
+#include "libav_log.h"
+#include "parent_interrupt.h"
 #include "plugin_log.h"
 
 using namespace quellory::convhost;
@@ -45,9 +48,8 @@ int Run(const Options& options) {
 }  // namespace
 
 int quellory::convhost::ConvhostMain(const std::vector<std::string>& args) {
-    // FFmpeg's own chatter stays out of the way; its errors still show.
-    av_log_set_level(AV_LOG_ERROR);
-    av_log_set_flags(AV_LOG_SKIP_REPEATED);
+    // Until the log is known FFmpeg says nothing; it is not used before.
+    av_log_set_level(AV_LOG_QUIET);
     CatchInterruptions();
     IgnoreFileSizeLimitSignal();
 
@@ -57,10 +59,19 @@ int quellory::convhost::ConvhostMain(const std::vector<std::string>& args) {
         return kExitUsageError;
     }
     const Options& options = *parsed.options;
-    if (options.verbose) av_log_set_level(AV_LOG_WARNING);
+    // A job of a batch: its parent may interrupt it (on Windows through the
+    // standard input it gave it).
+    if (options.progressFd >= 0) quellory::CallOnParentInterrupt([] { RecordInterruption(SIGINT); });
     PluginLog log(options.verbose);
-    auto fail = [&](const std::string& message, int code) {
+    // FFmpeg's warnings and errors go into the plugins' log, never straight
+    // onto standard error: there every line is the host's own.
+    RouteLibavLog(AV_LOG_WARNING);
+    auto echo = [&] {
+        FlushLibavLog();
         log.Echo(std::cerr);
+    };
+    auto fail = [&](const std::string& message, int code) {
+        echo();
         std::cerr << "convhost: " << message << "\n";
         if (code == kExitUsageError) std::cerr << "Try 'convhost --help' for more information.\n";
         // Ctrl-C and SIGTERM end with the shell's code for them.
@@ -69,7 +80,7 @@ int quellory::convhost::ConvhostMain(const std::vector<std::string>& args) {
     };
     try {
         int code = Run(options);
-        log.Echo(std::cerr);
+        echo();
         return code;
     } catch (const UsageError& error) {
         return fail(error.what(), kExitUsageError);
