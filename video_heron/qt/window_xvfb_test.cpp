@@ -9,7 +9,14 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <spawn.h>
+#include <sstream>
+
+extern char** environ;
 
 #include "child_job_runner.h"
 #include "heron_window_qt.h"
@@ -161,6 +168,47 @@ TEST_F(WindowTest, ThePreviewOnScreenIsTheHostsStill) {
     if (shown != byHand.convertToFormat(QImage::Format_RGB32))
         shown.save(QString::fromStdString(fs::path(SCREENSHOT_PATH).replace_filename("preview-shown.png").string()));
     EXPECT_EQ(shown, byHand.convertToFormat(QImage::Format_RGB32));
+}
+
+// The processes whose parent is `parent`, by their /proc entries.
+std::vector<pid_t> ChildrenOf(pid_t parent) {
+    std::vector<pid_t> children;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        if (!std::getline(stat, line)) continue;
+        // "pid (name) state ppid ...": the name may hold blanks.
+        std::istringstream rest(line.substr(line.rfind(')') + 1));
+        std::string state;
+        pid_t ppid = 0;
+        if (rest >> state >> ppid && ppid == parent) children.push_back(pid_t(std::stol(entry.path().filename())));
+    }
+    return children;
+}
+
+TEST_F(WindowTest, AKilledWindowLeavesNoConversionRunning) {
+    if (std::string(XDOTOOL).empty() || !fs::exists(XDOTOOL)) GTEST_SKIP() << "xdotool is missing";
+    fs::path clip = MakeClip(dir / "long.mp4", 60, "640x480");
+    pid_t window = 0;
+    std::string program = HERON_PROGRAM, file = clip.string();
+    char* argv[] = {program.data(), file.data(), nullptr};
+    ::setenv("XDG_CONFIG_HOME", dir.path().c_str(), 1);  // the defaults, whatever ran before
+    ASSERT_EQ(posix_spawn(&window, program.c_str(), nullptr, nullptr, argv, environ), 0);
+    auto found = RunProgram(XDOTOOL, {"search", "--sync", "--pid", std::to_string(window), "--name", "^Video Heron$"});
+    ASSERT_EQ(found.exitCode, 0) << found.errors;
+    std::string id = found.output.substr(0, found.output.find('\n'));
+    ASSERT_EQ(RunProgram(XDOTOOL, {"windowfocus", "--sync", id, "key", "alt+s"}).exitCode, 0);
+    // Its conversion running (the probe may come and go before it).
+    std::vector<pid_t> jobs;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        jobs = ChildrenOf(window);
+        return fs::exists(dir / "long.avi") && !jobs.empty();
+    }, 20000));
+    kill(window, SIGKILL);
+    quellory::testing::WaitOrKill(window);
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return std::none_of(jobs.begin(), jobs.end(), [](pid_t job) { return kill(job, 0) == 0; });
+    }, 5000)) << "a conversion outlived its window";
 }
 
 }  // namespace
