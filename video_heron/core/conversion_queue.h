@@ -18,6 +18,10 @@
 #include "job_runner.h"
 #include "probe_reader.h"
 
+namespace quellory::convhost {
+class BatchPlanner;
+}
+
 namespace quellory::heron {
 
 enum class RowState {
@@ -140,6 +144,10 @@ private:
     int jobsAtOnce_ = 0;
     std::string planProblem_;
     std::vector<QueueRow> rows_;
+    // The outputs the rows claim, and the files queued by their one
+    // spelling; kept as rows come and go, made again by Replan.
+    std::unique_ptr<convhost::BatchPlanner> planner_;
+    std::set<std::filesystem::path> queued_;
     int nextId_ = 1;
     bool running_ = false;
     bool stopping_ = false;

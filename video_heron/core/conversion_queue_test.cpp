@@ -53,9 +53,12 @@ TEST_F(QueueTest, AddRefusesDuplicatesAndCollisionsAsTheBatchDoes) {
     EXPECT_NE(second.refused[0].find("would both be written to"), std::string::npos) << second.refused[0];
     EXPECT_NE(second.refused[1].find("would replace the input"), std::string::npos) << second.refused[1];
 
-    // Removing a frees its output.
+    EXPECT_EQ(queue.Add({b}).duplicates, 1);  // and in a later call too
+
+    // Removing a frees its output, and a itself may come back.
     EXPECT_TRUE(queue.Remove(first.added[0]));
     EXPECT_EQ(queue.Add({other}).added.size(), 1u);
+    EXPECT_EQ(queue.Add({a}).refused.size(), 1u);  // a.avi is a.mkv's now
 }
 
 TEST_F(QueueTest, OneFolderForAllCanCollideAndRefusesStart) {
