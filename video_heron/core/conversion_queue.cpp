@@ -144,7 +144,15 @@ void ConversionQueue::Replan() {
         if (row.state == RowState::Converting) continue;
         try {
             fs::path output = planner.Add(row.input).output;
-            if (output != row.output) row.output = output, Changed(row.id);
+            if (output == row.output) continue;
+            // Another output is another conversion: a finished row waits again.
+            row.output = output;
+            row.state = RowState::Waiting;
+            row.fraction = 0;
+            row.secondsLeft.reset();
+            row.outputSize = -1;
+            row.reason.clear();
+            Changed(row.id);
         } catch (const std::exception& conflict) {
             if (planProblem_.empty()) planProblem_ = conflict.what();
         }

@@ -83,9 +83,10 @@ public:
     bool Remove(int id);
 
     // --- choices --------------------------------------------------------
-    // Changing the options or the folder plans every row that is not
-    // converting again; a conflict that makes is named by PlanProblem and
-    // refuses Start until it is mended.
+    // Changing the output kind or the folder plans every row that is not
+    // converting again (a finished row whose output changes waits again);
+    // a conflict that makes is named by PlanProblem and refuses Start until
+    // it is mended.
     void SetOptions(const ConversionOptions& options);
     const ConversionOptions& Options() const { return options_; }
     // Empty: each output beside its input.

@@ -119,12 +119,21 @@ TEST_F(QueueTest, RunsJobsAtOnceAndGoesThroughEveryState) {
     EXPECT_EQ(queue.Overall().finished, 4);
 
     // A second start runs what did not get done, with -y now.
+    ASSERT_EQ(RowOf(ids[0]).state, RowState::Done);
     options.replaceExisting = true;
     queue.SetOptions(options);
     ASSERT_TRUE(queue.Start(refusal));
     EXPECT_EQ(RowOf(ids[0]).state, RowState::Done);
     EXPECT_EQ(RowOf(ids[2]).state, RowState::Converting);
     EXPECT_EQ(runner.ConversionOf(skip)->args.at(2), "-y");
+    for (FakeJob* job : runner.started) job->End(0);
+    queue.Tick();
+
+    // Another kind is another output: the finished rows wait again.
+    options.kind = OutputKind::Ac3;
+    queue.SetOptions(options);
+    EXPECT_EQ(RowOf(ids[0]).state, RowState::Waiting);
+    EXPECT_EQ(RowOf(ids[0]).output, dir / "good.ac3");
 }
 
 TEST_F(QueueTest, StopInterruptsAndKeepsThePartialFile) {
