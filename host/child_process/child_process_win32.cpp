@@ -127,8 +127,7 @@ ChildProcess::ChildProcess(const std::filesystem::path& program, const std::vect
 
     std::vector<std::string> argv;
     if (progress)
-        argv.push_back(progressOption + "=" +
-                       std::to_string(static_cast<std::uintptr_t>(reinterpret_cast<std::uintptr_t>(progress->write.value))));
+        argv.push_back(progressOption + "=" + std::to_string(reinterpret_cast<std::uintptr_t>(progress->write.value)));
     argv.insert(argv.end(), args.begin(), args.end());
     std::wstring commandLine = Wide(WindowsCommandLine(name, argv));
 
@@ -192,9 +191,8 @@ ChildProcess::~ChildProcess() {
 }
 
 void ChildProcess::Interrupt() {
-    // No console event can be aimed at one process that shares a console
-    // with others (CTRL_C_EVENT reaches them all): the child learns of it
-    // by its standard input's end, as parent_interrupt.h says.
+    // CTRL_C_EVENT would reach every process on the console: the child
+    // learns of it by its standard input's end, as parent_interrupt.h says.
     if (running_) handles_->interrupt.Close();
 }
 
