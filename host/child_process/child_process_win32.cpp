@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "child_process.h"
+#include "system_error_text.h"
 #include "utf16.h"
 #include "windows_command_line.h"
 
@@ -17,21 +18,8 @@ std::wstring Wide(const std::string& utf8) {
     return std::wstring(units.begin(), units.end());
 }
 
-std::string SystemMessage(DWORD error) {
-    wchar_t* text = nullptr;
-    DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                      FORMAT_MESSAGE_IGNORE_INSERTS,
-                                  nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    std::string message = length ? Utf16ToUtf8(std::u16string_view(reinterpret_cast<char16_t*>(text), length))
-                                 : "error " + std::to_string(error);
-    LocalFree(text);
-    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == '.'))
-        message.pop_back();
-    return message;
-}
-
 [[noreturn]] void Fail(const std::string& what, DWORD error = GetLastError()) {
-    throw ChildProcessError(what + ": " + SystemMessage(error));
+    throw ChildProcessError(what + ": " + SystemErrorText(error));
 }
 
 // Closed when it goes out of scope, unless taken.
