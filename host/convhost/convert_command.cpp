@@ -149,10 +149,11 @@ int RunConvert(const Options& options) {
 
     MediaInput input(options.input, {options.audioTrack, options.videoTrack});
     // Only what the output takes is decoded: a stream it leaves out may be
-    // one no decoder here can read, and costs nothing.
+    // one no decoder here can read, and costs nothing. (The byte copy keeps
+    // every stream, and decodes none.)
     const TakenStreams taken = StreamsTaken(options, choice);
     input.OpenDecoders(taken.DecodesAudio(options), taken.DecodesVideo(options));
-    if (options.verbose)
+    if (options.verbose && !taken.copy)
         for (const std::string& unused : input.UnusedStreams()) std::cerr << "convhost: note: " << unused << "\n";
     CheckOutputPath(options.output, &options.input, options.overwrite);
 

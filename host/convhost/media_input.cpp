@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <iostream>
 #include <stdexcept>
-#include <tuple>
 #include <vector>
 
 #include "errors.h"
@@ -53,11 +52,10 @@ MediaInput::MediaInput(const std::filesystem::path& path, const StreamChoice& ch
     StopIfInterrupted();
     if (result < 0) Fail("cannot read the streams of", result);
 
-    for (auto [stream, type, track] : {std::tuple{&video_, AVMEDIA_TYPE_VIDEO, choice.videoTrack},
-                                        std::tuple{&audio_, AVMEDIA_TYPE_AUDIO, choice.audioTrack}}) {
-        stream->index = FindStream(type, track);
+    video_.index = FindStream(AVMEDIA_TYPE_VIDEO, choice.videoTrack);
+    audio_.index = FindStream(AVMEDIA_TYPE_AUDIO, choice.audioTrack);
+    for (Stream* stream : {&video_, &audio_})
         if (stream->index >= 0) stream->timeBase = input_->streams[stream->index]->time_base;
-    }
 
     double earliest = INFINITY;
     for (const Stream* stream : {&audio_, &video_}) {
