@@ -27,6 +27,7 @@
 
 #include "media_check.h"
 #include "shared_test_support.h"
+#include "undecodable_inputs.h"
 
 extern char** environ;
 
@@ -186,6 +187,10 @@ const Input kInputs[] = {
     {"mpeg4_mp3.avi",
      {"-f", "lavfi", "-i", kPicture, "-f", "lavfi", "-i", kSound, "-ac", "2", "-c:v", "mpeg4", "-q:v", "4", "-c:a",
       "libmp3lame", "-b:a", "128k"}},
+    // FFmpeg 5.1 has no AV1 decoder of its own: both hosts decode it with dav1d.
+    {"av1_aac.mp4",
+     {"-f", "lavfi", "-i", kPicture, "-f", "lavfi", "-i", kSound, "-ac", "2", "-c:v", "libaom-av1", "-cpu-used",
+      "8", "-b:v", "500k", "-c:a", "aac"}},
 };
 
 TEST_F(ConvhostUnderWine, ConvertsEachKindOfFileAsTheLinuxHostDoes) {
@@ -296,14 +301,42 @@ TEST_F(ConvhostUnderWine, FailsAsTheLinuxHostDoes) {
     }
 }
 
-TEST_F(ConvhostUnderWine, NamesTheCodecOfAStreamItCannotDecode) {
-    // FFmpeg 5.1 has no AV1 decoder of its own; the Linux host decodes AV1
-    // through libdav1d, which the Windows build does not carry.
-    Make("av1.mkv", {"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=10:duration=1", "-c:v", "libaom-av1",
-                     "-cpu-used", "8", "-b:v", "200k"});
-    ProgramResult w = Windows({"-y", "av1.mkv", "av1.avi"});
-    EXPECT_EQ(w.exitCode, 1);
-    EXPECT_THAT(w.errors, HasSubstr("no decoder for the video codec 'av1' of 'av1.mkv'"));
+TEST_F(ConvhostUnderWine, VideoThatCannotBeDecodedCostsOnlyTheOutputsThatTakeIt) {
+    struct Case {
+        const char* input;
+        bool (*make)(const std::string&);
+    };
+    // A decoder that fails to open, and a codec neither build decodes.
+    const Case cases[] = {{"theora-damaged.mkv", MakeTheoraWithDamagedHeaders}, {"avs2.ts", MakeUndecodableVideo}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input);
+        if (!fs::exists(c.input)) {
+            ASSERT_TRUE(c.make(c.input));
+        }
+        const std::string stem = fs::path(c.input).stem().string();
+        const std::string windows = stem + "-windows.ac3", linux = stem + "-linux.ac3";
+        ProgramResult w = Windows({"-q", "-y", c.input, windows});
+        ASSERT_EQ(w.exitCode, 0) << w.errors;
+        ProgramResult l = Linux({"-q", "-y", c.input, linux});
+        ASSERT_EQ(l.exitCode, 0) << l.errors;
+        ExpectReadersAccept(windows);
+        EXPECT_GE(Compare(windows, linux).soundSnr, 60.0);
+
+        // The same reason on both systems, and no file.
+        const std::string movie = stem + ".avi";
+        fs::remove(movie);
+        w = Windows({"-y", c.input, movie});
+        EXPECT_EQ(w.exitCode, 1);
+        EXPECT_FALSE(fs::exists(movie));
+        l = Linux({"-y", c.input, movie});
+        EXPECT_EQ(l.exitCode, 1);
+        auto reason = [](const std::string& errors) {
+            std::size_t last = errors.rfind("\nconvhost: ");
+            return last == std::string::npos ? errors : errors.substr(last + 1);
+        };
+        EXPECT_THAT(reason(w.errors), HasSubstr("of '" + std::string(c.input) + "'"));
+        EXPECT_EQ(reason(w.errors), reason(l.errors));
+    }
 }
 
 TEST_F(ConvhostUnderWine, CtrlCEndsWithTheShellsCodeAndAReadableAvi) {
