@@ -9,6 +9,8 @@
 
 #include "errors.h"
 #include "interruption.h"
+#include "libav_log.h"
+#include "media_file.h"
 #include "picture_geometry.h"
 
 extern "C" {
@@ -22,8 +24,6 @@ namespace {
 // as complete (encoders round the last packet's length).
 constexpr double kTruncationSlack = 0.5;
 
-// The longest a picture of a real stream is shown; longer is a damaged clock.
-constexpr double kLongestPictureSeconds = 60.0;
 // Frames the final drain may fail to decode in a row before it gives up.
 constexpr int kMaxDrainFailures = 64;
 
@@ -33,24 +33,10 @@ std::string FormatSeconds(double seconds) {
     return text;
 }
 
-bool IsPicture(const AVStream& s) { return !(s.disposition & AV_DISPOSITION_ATTACHED_PIC); }
-
-// Lets Ctrl-C and SIGTERM end a read that blocks (a pipe, a network input).
-int InterruptRead(void*) { return CaughtSignal() != 0; }
-
 }  // namespace
 
 MediaInput::MediaInput(const std::filesystem::path& path, const StreamChoice& choice) : path_(path) {
-    AVFormatContext* raw = avformat_alloc_context();
-    if (!raw) throw std::bad_alloc();
-    raw->interrupt_callback = {InterruptRead, nullptr};
-    int result = avformat_open_input(&raw, InputUrl(path).c_str(), nullptr, nullptr);
-    input_.reset(raw);  // null after a failure, which frees the context
-    StopIfInterrupted();
-    if (result < 0) Fail("cannot open", result);
-    result = avformat_find_stream_info(input_.get(), nullptr);
-    StopIfInterrupted();
-    if (result < 0) Fail("cannot read the streams of", result);
+    input_ = OpenMediaFile(path);
 
     video_.index = FindStream(AVMEDIA_TYPE_VIDEO, choice.videoTrack);
     audio_.index = FindStream(AVMEDIA_TYPE_AUDIO, choice.audioTrack);
@@ -69,24 +55,18 @@ MediaInput::MediaInput(const std::filesystem::path& path, const StreamChoice& ch
         AVStream* s = input_->streams[video_.index];
         info_.hasVideo = true;
         DescribeVideo(s->codecpar->width, s->codecpar->height);
-        AVRational aspect = av_guess_sample_aspect_ratio(input_.get(), s, nullptr);
-        if (aspect.num > 0 && aspect.den > 0) info_.sampleAspect = av_q2d(aspect);
-        size_t size = 0;
-        const uint8_t* matrix = av_stream_get_side_data(s, AV_PKT_DATA_DISPLAYMATRIX, &size);
-        if (matrix && size >= 9 * sizeof(int32_t))
-            info_.rotation = RotationFromDisplayMatrix(reinterpret_cast<const int32_t*>(matrix));
-        AVRational rate = av_guess_frame_rate(input_.get(), s, nullptr);
-        // Pictures more than a minute apart are no frame rate but a damaged
-        // time base (25/8193): such a stream is read at 25 fps. A slideshow
-        // of stills a few seconds apart keeps its own rate.
-        bool plausible = rate.num > 0 && rate.den > 0 && av_q2d(rate) * kLongestPictureSeconds > 1;
-        info_.frameRate = plausible ? av_q2d(rate) : 25.0;
+        info_.sampleAspect = SampleAspect(*input_, *s);
+        info_.rotation = StreamRotation(*s);
+        // A stream without a plausible rate is read at 25 fps.
+        info_.frameRate = StreamFrameRate(*input_, *s).value_or(25.0);
         info_.progressive = s->codecpar->field_order == AV_FIELD_PROGRESSIVE;
+        info_.videoCodec = avcodec_get_name(s->codecpar->codec_id);
     }
     if (audio_.index >= 0) {
         info_.hasAudio = true;
         DescribeAudio(input_->streams[audio_.index]->codecpar->sample_rate,
                       input_->streams[audio_.index]->codecpar->ch_layout);
+        info_.audioCodec = avcodec_get_name(input_->streams[audio_.index]->codecpar->codec_id);
     }
     if (input_->duration > 0) info_.duration = double(input_->duration) / AV_TIME_BASE;
     info_.name = path_.string();
@@ -106,16 +86,10 @@ void MediaInput::DescribeAudio(int sampleRate, const AVChannelLayout& layout) {
 
 int MediaInput::FindStream(AVMediaType type, const std::optional<int>& track) const {
     const char* kind = av_get_media_type_string(type);
-    if (!track) {
-        int index = av_find_best_stream(input_.get(), type, -1, -1, nullptr, 0);
-        // Cover art is no video.
-        return index >= 0 && IsPicture(*input_->streams[index]) ? index : -1;
-    }
-    int seen = 0;
-    for (unsigned i = 0; i < input_->nb_streams; ++i) {
-        const AVStream& s = *input_->streams[i];
-        if (s.codecpar->codec_type == type && IsPicture(s) && ++seen == *track) return int(i);
-    }
+    if (!track) return DefaultStream(*input_, type);
+    std::vector<int> tracks = TrackStreams(*input_, type);
+    if (*track <= int(tracks.size())) return tracks[std::size_t(*track - 1)];
+    const int seen = int(tracks.size());
     throw UsageError("--" + std::string(kind) + "-track " + std::to_string(*track) + ": the input '" +
                      path_.string() + "' has " + (seen == 0 ? "no" : std::to_string(seen)) + " " + kind +
                      (seen == 1 ? " track" : " tracks"));
@@ -137,18 +111,12 @@ void MediaInput::OpenStream(Stream& stream) {
     const bool video = s.codecpar->codec_type == AVMEDIA_TYPE_VIDEO;
     const std::string codec = CodecOf(stream);
     const std::string leaveOut = video ? "; --no-video leaves the video out" : "; --no-audio leaves the sound out";
-    const AVCodec* found = avcodec_find_decoder(s.codecpar->codec_id);
-    if (!found) throw ConversionError("no decoder for the " + codec + " of '" + path_.string() + "'" + leaveOut);
-    CodecContextPtr decoder(avcodec_alloc_context3(found));
-    if (!decoder) throw std::bad_alloc();
-    int result = avcodec_parameters_to_context(decoder.get(), s.codecpar);
-    if (result >= 0) {
-        decoder->pkt_timebase = s.time_base;
-        // Pictures get as many threads as their decoder finds useful; one
-        // is plenty for sound.
-        decoder->thread_count = video ? 0 : 1;
-        result = avcodec_open2(decoder.get(), found, nullptr);
-    }
+    // Pictures get as many threads as their decoder finds useful; one is
+    // plenty for sound.
+    CodecContextPtr decoder;
+    int result = OpenStreamDecoder(s, video ? 0 : 1, decoder);
+    if (result == AVERROR_DECODER_NOT_FOUND)
+        throw ConversionError("no decoder for the " + codec + " of '" + path_.string() + "'" + leaveOut);
     if (result == AVERROR(ENOMEM)) throw std::bad_alloc();
     if (result < 0)
         throw ConversionError("cannot open the decoder of the " + codec + " of '" + path_.string() +
@@ -243,6 +211,7 @@ std::string MediaInput::Run(FrameSink& sink, bool wantAudio, bool wantVideo) {
         if (stream && !stream->decoder) throw std::logic_error("MediaInput::Run before OpenDecoders");
     std::vector<double> streamEnds(input_->nb_streams, 0.0);
     std::string damage;
+    libavErrorsBefore_ = LibavErrors();
 
     for (;;) {
         StopIfInterrupted();
@@ -286,6 +255,11 @@ void MediaInput::ReportDamage() const {
         std::cerr << "convhost: warning: " << decodeErrors_ << (decodeErrors_ == 1 ? " packet" : " packets") << " of '"
                   << path_.string() << "' could not be decoded (" << AvErrorText(lastDecodeError_)
                   << ") and " << (decodeErrors_ == 1 ? "was" : "were") << " skipped\n";
+    else if (int concealed = LibavErrors() - libavErrorsBefore_; concealed > 0)
+        // Said only in FFmpeg's messages, which are in the log.
+        std::cerr << "convhost: warning: FFmpeg reported " << concealed << (concealed == 1 ? " error" : " errors")
+                  << " while reading '" << path_.string()
+                  << "'; what it could not read was skipped or concealed (--verbose shows its messages)\n";
     if (timeline_.Discontinuities() > 0)
         std::cerr << "convhost: warning: the time stamps of '" << path_.string() << "' jump "
                   << timeline_.Discontinuities() << (timeline_.Discontinuities() == 1 ? " time" : " times")
