@@ -71,6 +71,16 @@ void CheckOptionsApply(const Options& o, const FormatChoice& choice) {
     }
 }
 
+void OpenDecodersFor(MediaInput& input, const Options& options, const FormatChoice& choice) {
+    // Only what the output takes is decoded: a stream it leaves out may be
+    // one no decoder here can read, and costs nothing. (The byte copy keeps
+    // every stream, and decodes none.)
+    const TakenStreams taken = StreamsTaken(options, choice);
+    input.OpenDecoders(taken.DecodesAudio(options), taken.DecodesVideo(options));
+    if (options.verbose && !taken.copy)
+        for (const std::string& unused : input.UnusedStreams()) std::cerr << "convhost: note: " << unused << "\n";
+}
+
 std::string FormatBytes(double bytes) {
     char text[32];
     if (bytes >= double(uint64_t(1) << 30))
@@ -148,13 +158,7 @@ int RunConvert(const Options& options) {
     CheckOptionsApply(options, choice);
 
     MediaInput input(options.input, {options.audioTrack, options.videoTrack});
-    // Only what the output takes is decoded: a stream it leaves out may be
-    // one no decoder here can read, and costs nothing. (The byte copy keeps
-    // every stream, and decodes none.)
-    const TakenStreams taken = StreamsTaken(options, choice);
-    input.OpenDecoders(taken.DecodesAudio(options), taken.DecodesVideo(options));
-    if (options.verbose && !taken.copy)
-        for (const std::string& unused : input.UnusedStreams()) std::cerr << "convhost: note: " << unused << "\n";
+    OpenDecodersFor(input, options, choice);
     CheckOutputPath(options.output, &options.input, options.overwrite);
 
     ConversionPlan plan = Negotiate(PluginName(*choice.plugin), choice.plugin->encoders(), *choice.format,
