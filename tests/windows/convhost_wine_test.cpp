@@ -434,14 +434,13 @@ TEST_F(ConvhostUnderWine, ProbesAsTheLinuxHostDoes) {
     // The same facts, line for line (the lines end in CR LF there).
     EXPECT_EQ(w.output, l.output);
 
-    // A stream this build has no decoder for is still described.
-    if (!fs::exists("avs2.ts")) {
-        ASSERT_TRUE(MakeUndecodableVideo("avs2.ts"));
-    }
-    ProgramResult avs2 = Windows({"--probe", "avs2.ts"});
-    EXPECT_EQ(avs2.exitCode, 0);
-    EXPECT_THAT(avs2.output, HasSubstr("\"codec\":\"avs2\","));
-    EXPECT_THAT(avs2.output, HasSubstr("\"decodable\":false}"));
+    // A stream this build has no decoder for is still described: FFV1,
+    // which the Windows build leaves out.
+    Make("ffv1.mkv", {"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=10:duration=1", "-c:v", "ffv1"});
+    ProgramResult ffv1 = Windows({"--probe", "ffv1.mkv"});
+    EXPECT_EQ(ffv1.exitCode, 0);
+    EXPECT_THAT(ffv1.output, HasSubstr("\"codec\":\"ffv1\",\"width\":160,\"height\":120,"));
+    EXPECT_THAT(ffv1.output, HasSubstr("\"decodable\":false}"));
 }
 
 TEST_F(ConvhostUnderWine, StillIsTheFrameOfTheAviItWrites) {
