@@ -1,6 +1,7 @@
 #include "batch_plan.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <sstream>
 #include <system_error>
@@ -15,8 +16,11 @@ namespace {
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
     std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
+    for (std::string line; std::getline(in, line);) {
+        // A Windows job ends its lines in CR LF.
+        if (!line.empty() && line.back() == '\r') line.pop_back();
         if (!line.empty()) lines.push_back(line);
+    }
     return lines;
 }
 
@@ -102,6 +106,12 @@ std::string FailureReason(const std::string& errors, int exitCode) {
         std::string message = line->substr(kProgram.size());
         if (message.rfind("warning: ", 0) == 0 || message.rfind("note: ", 0) == 0) continue;
         return message;
+    }
+    if (exitCode < 0 || exitCode > 255) {
+        // A Windows exception code, such as 0xC0000005 for an access violation.
+        char code[32];
+        std::snprintf(code, sizeof code, "0x%08X", unsigned(exitCode));
+        return std::string("ended with exception ") + code;
     }
     return exitCode > 128 ? "ended by signal " + std::to_string(exitCode - 128)
                           : "ended with exit status " + std::to_string(exitCode);
