@@ -71,7 +71,7 @@ int RunScreenTests(int argc, char** argv) {
                             Required("NAVIGATOR_PROGRAM_FOLDER"), Required("WINE_SCREEN_ARTIFACTS")};
         screen = std::make_unique<WineScreen>(
             MutableFolders().prefix, kRootColour,
-            std::vector<std::string>{"navigator.exe", "shaped_window_probe.exe", "test_product.exe"});
+            std::vector<std::string>{"navigator.exe", "shaped_window_probe.exe", "test_product.exe", "VideoHeron.exe"});
     } catch (const std::exception& error) {
         std::cerr << "wine_screen_tests: " << error.what() << std::endl;
         return 1;
