@@ -108,6 +108,22 @@ TEST(ChildProcess, BringsBackTheProgressReports) {
     EXPECT_EQ(child.Fraction(), 1);
 }
 
+TEST(ChildProcess, CapturesStandardOutputOnlyWhenAskedTo) {
+    // More than a pipe holds, so a parent that did not read would stall it.
+    const int lines = 20000;
+    ChildProcess captured(Fixture(), {"print", "{\"file\":\"a.mp4\"}", std::to_string(lines)}, "",
+                          ChildProcess::StandardOutput::Captured);
+    ChildProcess discarded(Fixture(), {"print", "x", "10"});
+    ASSERT_TRUE(Ends(captured));
+    ASSERT_TRUE(Ends(discarded));
+    EXPECT_EQ(captured.ExitCode(), 0) << captured.Errors();
+    std::string expected;
+    for (int i = 0; i < lines; ++i) expected += "{\"file\":\"a.mp4\"}\n";
+    EXPECT_EQ(captured.Output(), expected);
+    EXPECT_EQ(discarded.ExitCode(), 0);
+    EXPECT_EQ(discarded.Output(), "");
+}
+
 TEST(ChildProcess, InterruptsAndTerminatesOneChildAtATime) {
     ChildProcess first(Fixture(), {"wait", "30"}), second(Fixture(), {"wait", "30"});
     for (ChildProcess* child : {&first, &second})

@@ -8,6 +8,7 @@
 
 #include "errors.h"
 #include "interruption.h"
+#include "libav_log.h"
 #include "picture_geometry.h"
 
 extern "C" {
@@ -40,6 +41,10 @@ int InterruptRead(void*) { return CaughtSignal() != 0; }
 }  // namespace
 
 MediaInput::MediaInput(const std::filesystem::path& path, const StreamChoice& choice) : path_(path) {
+    // libavformat would say "Is a directory" on Linux, "Permission denied" on Windows.
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error))
+        throw ConversionError("the input '" + path_.string() + "' is a folder, not a media file");
     AVFormatContext* raw = avformat_alloc_context();
     if (!raw) throw std::bad_alloc();
     raw->interrupt_callback = {InterruptRead, nullptr};
@@ -82,6 +87,7 @@ MediaInput::MediaInput(const std::filesystem::path& path, const StreamChoice& ch
         bool plausible = rate.num > 0 && rate.den > 0 && av_q2d(rate) * kLongestPictureSeconds > 1;
         info_.frameRate = plausible ? av_q2d(rate) : 25.0;
         info_.progressive = s->codecpar->field_order == AV_FIELD_PROGRESSIVE;
+        info_.videoCodec = avcodec_get_name(s->codecpar->codec_id);
     }
     if (audio_.index >= 0) {
         const AVChannelLayout& layout = audio_.decoder->ch_layout;
@@ -89,6 +95,7 @@ MediaInput::MediaInput(const std::filesystem::path& path, const StreamChoice& ch
         info_.sampleRate = audio_.decoder->sample_rate;
         info_.channels = layout.nb_channels;
         if (layout.order == AV_CHANNEL_ORDER_NATIVE) info_.channelMask = layout.u.mask;
+        info_.audioCodec = avcodec_get_name(input_->streams[audio_.index]->codecpar->codec_id);
     }
     if (input_->duration > 0) info_.duration = double(input_->duration) / AV_TIME_BASE;
     info_.name = path_.string();
@@ -206,6 +213,7 @@ std::string MediaInput::Run(FrameSink& sink, bool wantAudio, bool wantVideo) {
     if (wanted[1]) video_.decoder = OpenDecoder(*input_->streams[video_.index], 0);
     std::vector<double> streamEnds(input_->nb_streams, 0.0);
     std::string damage;
+    libavErrorsBefore_ = LibavErrors();
 
     for (;;) {
         StopIfInterrupted();
@@ -249,6 +257,11 @@ void MediaInput::ReportDamage() const {
         std::cerr << "convhost: warning: " << decodeErrors_ << (decodeErrors_ == 1 ? " packet" : " packets") << " of '"
                   << path_.string() << "' could not be decoded (" << AvErrorText(lastDecodeError_)
                   << ") and " << (decodeErrors_ == 1 ? "was" : "were") << " skipped\n";
+    else if (int concealed = LibavErrors() - libavErrorsBefore_; concealed > 0)
+        // Said only in FFmpeg's messages, which are in the log.
+        std::cerr << "convhost: warning: FFmpeg reported " << concealed << (concealed == 1 ? " error" : " errors")
+                  << " while reading '" << path_.string()
+                  << "'; what it could not read was skipped or concealed (--verbose shows its messages)\n";
     if (timeline_.Discontinuities() > 0)
         std::cerr << "convhost: warning: the time stamps of '" << path_.string() << "' jump "
                   << timeline_.Discontinuities() << (timeline_.Discontinuities() == 1 ? " time" : " times")
