@@ -291,7 +291,7 @@ bool HeronWindow::Create(HINSTANCE instance, int show) {
     int width = settings_.windowWidth > 0 ? settings_.windowWidth : kDefaultWidth;
     int height = settings_.windowHeight > 0 ? settings_.windowHeight : kDefaultHeight;
     window_ = CreateWindowExW(WS_EX_CONTROLPARENT | WS_EX_ACCEPTFILES, kWindowClass, kTitle,
-                              WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT, Scaled(width),
+                              WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, Scaled(width),
                               Scaled(height), nullptr, nullptr, instance, this);
     if (!window_) return false;
     ShowWindow(window_, show);
@@ -387,7 +387,8 @@ void HeronWindow::Layout() {
     const int width = MulDiv(client.right, kDesignDpi, dpi_);
     const int height = MulDiv(client.bottom, kDesignDpi, dpi_);
     constexpr int m = 8, line = 23, button = 25, row = 28, previewW = 320, previewH = 240;
-    constexpr int lowerH = 18 + 7 * row + 8;
+    // The preview's picture and slider are the taller side of the two boxes.
+    constexpr int lowerH = 18 + previewH + 2 + line + 10;
     const int buttonsY = height - m - button;
     const int lowerY = buttonsY - 8 - lowerH;
     const int messageY = lowerY - 6 - 32;
@@ -420,8 +421,8 @@ void HeronWindow::Layout() {
     Place(kCustomWidth, {fieldX, y, 56, line});
     Place(kTimes, {fieldX + 56, y, 18, line});
     Place(kCustomHeight, {fieldX + 74, y, 56, line});
-    Place(kFit, {fieldX + 142, y, 170, line});
-    Place(kStretch, {fieldX + 316, y, 90, line});
+    Place(kFit, {fieldX + 142, y, 190, line});
+    Place(kStretch, {fieldX + 336, y, 90, line});
     Place(kChannelsLabel, {x0, y, labelW, line});
     Place(kChannels, {fieldX, y, 160, 200});
     y += row;
@@ -450,7 +451,7 @@ void HeronWindow::Layout() {
     Place(kPreviewTimeLabel, {previewX + 8, timeY, 80, line});
     Place(kPreviewTime, {previewX + 88, timeY, previewW - 80, line});
 
-    Place(kOpenFolder, {m, buttonsY, 110, button});
+    Place(kOpenFolder, {m, buttonsY, 120, button});
     Place(kStop, {width - m - 90, buttonsY, 90, button});
     Place(kStart, {width - m - 90 - 6 - 90, buttonsY, 90, button});
     InvalidateRect(window_, nullptr, TRUE);
