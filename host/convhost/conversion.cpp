@@ -99,10 +99,7 @@ public:
         : plan_(plan), file_(file), encoder_(encoder), progress_(progress), received_(received) {
         const MediaParams& p = plan.params;
         if (plan.video) {
-            PicturePlan pictures{{p.video.width, p.video.height}, plan.picture,    p.video.frameRate,
-                                 plan.rotation,                   picture.deinterlace, picture.chroma,
-                                 progressive};
-            video_.emplace(pictures, [this](const VideoPipeline::Frame& frame) {
+            video_.emplace(PicturePlanFor(plan, picture, progressive), [this](const VideoPipeline::Frame& frame) {
                 writes_.Post([this, frame] { file_.WriteVideo(*frame); });
             });
         }
@@ -204,6 +201,12 @@ private:
 };
 
 }  // namespace
+
+PicturePlan PicturePlanFor(const ConversionPlan& plan, const PictureOptions& picture, bool progressive) {
+    const VideoParams& v = plan.params.video;
+    return {{v.width, v.height}, plan.picture,  v.frameRate,  plan.rotation,
+            picture.deinterlace, picture.chroma, progressive};
+}
 
 ConversionResult ConvertFrames(const ConversionPlan& plan, FrameSource& source, const std::filesystem::path& output,
                                const PictureOptions& picture, ProgressLine& progress) {

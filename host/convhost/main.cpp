@@ -41,6 +41,8 @@ int Run(const Options& options) {
         case Options::Mode::Demo: return RunDemo(options);
         case Options::Mode::Convert: return RunConvert(options);
         case Options::Mode::Batch: return RunBatch(options);
+        case Options::Mode::Probe: return RunProbe(options);
+        case Options::Mode::Still: return RunStill(options);
     }
     return kExitConversionError;
 }

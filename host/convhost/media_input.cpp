@@ -9,6 +9,7 @@
 #include "errors.h"
 #include "interruption.h"
 #include "libav_log.h"
+#include "media_file.h"
 #include "picture_geometry.h"
 
 extern "C" {
@@ -22,8 +23,6 @@ namespace {
 // as complete (encoders round the last packet's length).
 constexpr double kTruncationSlack = 0.5;
 
-// The longest a picture of a real stream is shown; longer is a damaged clock.
-constexpr double kLongestPictureSeconds = 60.0;
 // Frames the final drain may fail to decode in a row before it gives up.
 constexpr int kMaxDrainFailures = 64;
 
@@ -33,28 +32,10 @@ std::string FormatSeconds(double seconds) {
     return text;
 }
 
-bool IsPicture(const AVStream& s) { return !(s.disposition & AV_DISPOSITION_ATTACHED_PIC); }
-
-// Lets Ctrl-C and SIGTERM end a read that blocks (a pipe, a network input).
-int InterruptRead(void*) { return CaughtSignal() != 0; }
-
 }  // namespace
 
 MediaInput::MediaInput(const std::filesystem::path& path, const StreamChoice& choice) : path_(path) {
-    // libavformat would say "Is a directory" on Linux, "Permission denied" on Windows.
-    std::error_code error;
-    if (std::filesystem::is_directory(path, error))
-        throw ConversionError("the input '" + path_.string() + "' is a folder, not a media file");
-    AVFormatContext* raw = avformat_alloc_context();
-    if (!raw) throw std::bad_alloc();
-    raw->interrupt_callback = {InterruptRead, nullptr};
-    int result = avformat_open_input(&raw, InputUrl(path).c_str(), nullptr, nullptr);
-    input_.reset(raw);  // null after a failure, which frees the context
-    StopIfInterrupted();
-    if (result < 0) Fail("cannot open", result);
-    result = avformat_find_stream_info(input_.get(), nullptr);
-    StopIfInterrupted();
-    if (result < 0) Fail("cannot read the streams of", result);
+    input_ = OpenMediaFile(path);
 
     int videoIndex = FindStream(AVMEDIA_TYPE_VIDEO, choice.videoTrack);
     int audioIndex = FindStream(AVMEDIA_TYPE_AUDIO, choice.audioTrack);
@@ -74,18 +55,10 @@ MediaInput::MediaInput(const std::filesystem::path& path, const StreamChoice& ch
         info_.hasVideo = true;
         info_.width = video_.decoder->width;
         info_.height = video_.decoder->height;
-        AVRational aspect = av_guess_sample_aspect_ratio(input_.get(), s, nullptr);
-        if (aspect.num > 0 && aspect.den > 0) info_.sampleAspect = av_q2d(aspect);
-        size_t size = 0;
-        const uint8_t* matrix = av_stream_get_side_data(s, AV_PKT_DATA_DISPLAYMATRIX, &size);
-        if (matrix && size >= 9 * sizeof(int32_t))
-            info_.rotation = RotationFromDisplayMatrix(reinterpret_cast<const int32_t*>(matrix));
-        AVRational rate = av_guess_frame_rate(input_.get(), s, nullptr);
-        // Pictures more than a minute apart are no frame rate but a damaged
-        // time base (25/8193): such a stream is read at 25 fps. A slideshow
-        // of stills a few seconds apart keeps its own rate.
-        bool plausible = rate.num > 0 && rate.den > 0 && av_q2d(rate) * kLongestPictureSeconds > 1;
-        info_.frameRate = plausible ? av_q2d(rate) : 25.0;
+        info_.sampleAspect = SampleAspect(*input_, *s);
+        info_.rotation = StreamRotation(*s);
+        // A stream without a plausible rate is read at 25 fps.
+        info_.frameRate = StreamFrameRate(*input_, *s).value_or(25.0);
         info_.progressive = s->codecpar->field_order == AV_FIELD_PROGRESSIVE;
         info_.videoCodec = avcodec_get_name(s->codecpar->codec_id);
     }
@@ -104,31 +77,18 @@ MediaInput::MediaInput(const std::filesystem::path& path, const StreamChoice& ch
 
 int MediaInput::FindStream(AVMediaType type, const std::optional<int>& track) const {
     const char* kind = av_get_media_type_string(type);
-    if (!track) {
-        int index = av_find_best_stream(input_.get(), type, -1, -1, nullptr, 0);
-        // Cover art is no video.
-        return index >= 0 && IsPicture(*input_->streams[index]) ? index : -1;
-    }
-    int seen = 0;
-    for (unsigned i = 0; i < input_->nb_streams; ++i) {
-        const AVStream& s = *input_->streams[i];
-        if (s.codecpar->codec_type == type && IsPicture(s) && ++seen == *track) return int(i);
-    }
+    if (!track) return DefaultStream(*input_, type);
+    std::vector<int> tracks = TrackStreams(*input_, type);
+    if (*track <= int(tracks.size())) return tracks[std::size_t(*track - 1)];
+    const int seen = int(tracks.size());
     throw UsageError("--" + std::string(kind) + "-track " + std::to_string(*track) + ": the input '" +
                      path_.string() + "' has " + (seen == 0 ? "no" : std::to_string(seen)) + " " + kind +
                      (seen == 1 ? " track" : " tracks"));
 }
 
 CodecContextPtr MediaInput::OpenDecoder(const AVStream& s, int threads) const {
-    const AVCodec* codec = avcodec_find_decoder(s.codecpar->codec_id);
-    CodecContextPtr decoder(avcodec_alloc_context3(codec));
-    if (!decoder) throw std::bad_alloc();
-    int result = avcodec_parameters_to_context(decoder.get(), s.codecpar);
-    if (result >= 0) {
-        decoder->pkt_timebase = s.time_base;
-        decoder->thread_count = threads;
-        result = avcodec_open2(decoder.get(), codec, nullptr);
-    }
+    CodecContextPtr decoder;
+    int result = OpenStreamDecoder(s, threads, decoder);
     if (result < 0)
         Fail(std::string("cannot open the ") + av_get_media_type_string(s.codecpar->codec_type) + " decoder for",
              result);

@@ -382,6 +382,57 @@ TEST_F(ConvhostUnderWine, NamesTheCodecOfAStreamItCannotDecode) {
     EXPECT_THAT(w.errors, HasSubstr("no decoder for the video codec 'av1' of 'av1.mkv'"));
 }
 
+TEST_F(ConvhostUnderWine, ProbesAsTheLinuxHostDoes) {
+    std::vector<std::string> files{"missing.mp4"};
+    for (const Input& input : kInputs) {
+        Make(input.name, input.ffmpeg);
+        files.push_back(input.name);
+    }
+    // A name the ANSI code page cannot hold comes out as UTF-8.
+    fs::copy_file(kInputs[0].name, "假期_ā.mp4", fs::copy_options::overwrite_existing);
+    files.push_back("假期_ā.mp4");
+    std::vector<std::string> args{"--probe"};
+    args.insert(args.end(), files.begin(), files.end());
+    ProgramResult w = Windows(args), l = Linux(args);
+    EXPECT_EQ(w.exitCode, 1) << w.errors;
+    EXPECT_EQ(l.exitCode, 1) << l.errors;
+    EXPECT_THAT(w.output, HasSubstr("{\"file\":\"假期_ā.mp4\",\"ok\":true,"));
+    EXPECT_THAT(w.output, HasSubstr("{\"file\":\"missing.mp4\",\"ok\":false,\"error\":\"cannot open 'missing.mp4': "));
+    // The same facts, line for line (the lines end in CR LF there).
+    EXPECT_EQ(w.output, l.output);
+
+    // A stream this build has no decoder for is still described.
+    Make("av1.mkv", {"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=10:duration=1", "-c:v", "libaom-av1",
+                     "-cpu-used", "8", "-b:v", "200k"});
+    ProgramResult av1 = Windows({"--probe", "av1.mkv"});
+    EXPECT_EQ(av1.exitCode, 0);
+    EXPECT_THAT(av1.output, HasSubstr("\"codec\":\"av1\",\"width\":160,\"height\":120,"));
+    EXPECT_THAT(av1.output, HasSubstr("\"decodable\":false}"));
+}
+
+TEST_F(ConvhostUnderWine, StillIsTheFrameOfTheAviItWrites) {
+    const Input& vob = kInputs[1];  // interlaced, 352x288 fitted into 320x240
+    Make(vob.name, vob.ffmpeg);
+    const std::vector<std::string> picture{"--fit", "320x240", "--deinterlace", "on"};
+    std::vector<std::string> convert{"-q", "-y", vob.name, "still.avi"}, still{"-q", "-y", "--still", "1.4", vob.name,
+                                                                                "still.bmp"};
+    convert.insert(convert.end(), picture.begin(), picture.end());
+    still.insert(still.end(), picture.begin(), picture.end());
+    ProgramResult c = Windows(convert);
+    ASSERT_EQ(c.exitCode, 0) << c.errors;
+    ProgramResult w = Windows(still);
+    ASSERT_EQ(w.exitCode, 0) << w.errors;
+    // Frame 21 of the AVI's 15 frames a second, as ffmpeg reads both files.
+    std::vector<uint8_t> frame = DecodePicture("still.avi", 21, "rgb565le");
+    ASSERT_EQ(frame.size(), 320u * 240 * 2);
+    EXPECT_TRUE(DecodePicture("still.bmp", 0, "rgb565le") == frame);
+    EXPECT_EQ(ReadFileBytes("still.bmp").size(), 66u + 320 * 240 * 2);
+    Make("sound-only.wav", {"-f", "lavfi", "-i", kSound, "-c:a", "pcm_s16le"});
+    ProgramResult sound = Windows({"--still", "1", "sound-only.wav", "x.bmp"});
+    EXPECT_EQ(sound.exitCode, 1);
+    EXPECT_THAT(sound.errors, HasSubstr("has no video"));
+}
+
 TEST_F(ConvhostUnderWine, CtrlCEndsWithTheShellsCodeAndAReadableAvi) {
     // Long enough that the conversion is still running when Ctrl-C comes:
     // Wine hands a SIGINT to the console's handlers as CTRL_C_EVENT.
