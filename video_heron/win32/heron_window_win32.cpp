@@ -451,7 +451,7 @@ void HeronWindow::Layout() {
     Place(kPreviewTimeLabel, {previewX + 8, timeY, 80, line});
     Place(kPreviewTime, {previewX + 88, timeY, previewW - 80, line});
 
-    Place(kOpenFolder, {m, buttonsY, 120, button});
+    Place(kOpenFolder, {m, buttonsY, 130, button});
     Place(kStop, {width - m - 90, buttonsY, 90, button});
     Place(kStart, {width - m - 90 - 6 - 90, buttonsY, 90, button});
     InvalidateRect(window_, nullptr, TRUE);

@@ -76,14 +76,10 @@ int RunScreenTests(int argc, char** argv) {
         const QSize size = dotsPerInch >= 144 ? QSize(1920, 1200) : QSize(1280, 800);
         screen = std::make_unique<WineScreen>(
             MutableFolders().prefix, kRootColour,
-<<<<<<< HEAD
-            std::vector<std::string>{"navigator.exe", "shaped_window_probe.exe", "test_product.exe", "VideoHeron.exe"});
-=======
             std::vector<std::string>{"navigator.exe", "navigator_window_win32_tests.exe", "shaped_window_probe.exe",
-                                     "test_product.exe"},
+                                     "test_product.exe", "VideoHeron.exe"},
             size,
             dotsPerInch);
->>>>>>> heron-qt
     } catch (const std::exception& error) {
         std::cerr << "wine_screen_tests: " << error.what() << std::endl;
         return 1;
