@@ -330,13 +330,15 @@ TEST_F(NavigatorOnScreen, VideoHeronIsMarkedStartsAndGivesTheLauncherBackUnframe
         << "Video Heron did not start";
     EXPECT_TRUE(WaitUntil([&] { return !LauncherVisible(); }, 5s)) << "the launcher stays on screen";
     Keep(Screen().Screenshot(), "navigator-started-video-heron");
+    // The pointer leaves while the launcher is away: the entry clicked is
+    // no longer under it when it comes back.
+    Screen().MoveMouse({1279, 799});
     Screen().Key(heronWindows.front(), "alt+F4");
     ASSERT_TRUE(WaitUntil([&] { return LauncherVisible(); }, 10s)) << "the launcher did not come back";
-    Screen().MoveMouse({1279, 799});  // the entry clicked is no longer under the pointer
     const QImage after = SettledScreenshot();
     Keep(after.copy(window.geometry), "navigator-after-video-heron");
     EXPECT_EQ(Differences(after, window.geometry.topLeft(), before.copy(window.geometry), QRect({0, 0}, window.geometry.size())), 0)
-        << "the launcher came back unlike it was (a focus frame?)";
+        << "the launcher came back unlike it was (a focus frame, or the entry still lit?)";
 }
 
 TEST_F(NavigatorOnScreen, AnEntryTurnsAmberUnderThePointerAndBackAfter) {
