@@ -181,6 +181,9 @@ step "the installed navigator.exe shows its window"
 # display and server to this prefix, so this test's server steps aside and
 # comes back after.
 [ -x "$screen_driver" ] || fail "$screen_driver is not built (the native tree's on-screen tests)"
+# That test starts from an empty products' key: what the setup wrote there
+# is put back after it.
+wine reg export "$products_key" "Z:$work/products.reg" /y >/dev/null
 "$root/tools/wine-run" "$prefix" --stop
 WINE_SCREEN_PREFIX=$prefix WINE_SCREEN_PROGRAMS=$screen_programs WINE_SCREEN_ARTIFACTS=$work/screen \
   NAVIGATOR_PROGRAM_FOLDER=$install_dir QT_QPA_PLATFORM=offscreen \
@@ -188,6 +191,7 @@ WINE_SCREEN_PREFIX=$prefix WINE_SCREEN_PROGRAMS=$screen_programs WINE_SCREEN_ART
   fail "the installed navigator.exe failed its on-screen test: $(cat "$work/screen.log")"
 grep -q '^\[  PASSED  \] 1 test' "$work/screen.log" || fail "the on-screen test did not run: $(cat "$work/screen.log")"
 "$root/tools/wine-run" "$prefix" --setup >/dev/null
+wine reg import "Z:$work/products.reg" >/dev/null 2>&1 || fail "the products' key could not be put back"
 
 step "a setup and the uninstaller while navigator.exe runs stop, say why and change nothing"
 # Without a window manager a window Wine manages takes 2 s to close.
