@@ -182,6 +182,8 @@ TEST(ProgressReader, KeepsTheLastWholeReport) {
         {{"1 4\n", "5 0\n"}, -1},             // no total any more
         {{"1 4\n", "garbage\n"}, 0.25},       // a line that is no report
         {{"9 4\n"}, 1},                       // more than the whole
+        {{"1 4\n", "nan 4\n"}, 0.25},         // a number that is none
+        {{"1 4\n", "1 inf\n"}, 0.25},
         {{quellory::ProgressReport(1, 8)}, 0.125},
     };
     for (const Case& c : cases) {

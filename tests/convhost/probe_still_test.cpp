@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -84,6 +85,23 @@ protected:
         // Cover art is no video.
         make("cover.mp3", {tone, {"-f", "lavfi", "-i", "color=red:s=64x64:d=1", "-map", "0", "-map", "1", "-c:v",
                                   "png", "-frames:v", "1", "-disposition:v", "attached_pic", "-id3v2_version", "3"}});
+        make("tiny.mkv", {{"-f", "lavfi", "-i", "testsrc2=size=8x6:rate=25:duration=1", "-pix_fmt", "yuv420p", "-c:v",
+                           "ffv1"}});
+        make("offset.mp4", {moving, tone, {"-c:v", "libx264", "-preset", "veryfast", "-c:a", "aac",
+                                           "-output_ts_offset", "10"}});
+        // Damage as the host's tests make it: a transport stream joined to
+        // itself byte by byte (its clock starts again), one with a drop-out,
+        // and an MP4 cut in half behind its index.
+        make("half.ts", {moving, tone, {"-c:v", "mpeg2video", "-c:a", "mp2", "-f", "mpegts"}});
+        make("whole.mp4", {moving, tone, {"-c:v", "libx264", "-preset", "veryfast", "-c:a", "aac", "-movflags",
+                                          "+faststart"}});
+        if (made_) {
+            const std::string ts = ReadFileText(Path("half.ts")), mp4 = ReadFileText(Path("whole.mp4"));
+            const std::size_t packet = 188, cut = ts.size() / packet / 3 * packet;
+            Write(Path("joined.ts"), ts + ts);
+            Write(Path("dropout.ts"), ts.substr(0, cut) + ts.substr(cut + 30 * packet));
+            Write(Path("cut.mp4"), mp4.substr(0, mp4.size() / 2));
+        }
         std::FILE* text = std::fopen(Path("notes.txt").c_str(), "w");
         if (text) {
             std::fputs("no media here\n", text);
@@ -98,6 +116,9 @@ protected:
     }
 
     static std::string Path(const std::string& name) { return (dir_ / name).string(); }
+    static void Write(const std::string& path, const std::string& bytes) {
+        std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+    }
     static ProgramResult Convhost(std::vector<std::string> args, const RunOptions& options = {}) {
         args.insert(args.begin(), {CONVHOST_PATH, "--plugins", PLUGIN_DIR});
         return RunProgram(args, options);
@@ -135,8 +156,9 @@ std::string InterlacedFrom(const std::string& fieldOrder) {
 }
 
 TEST_F(ConvhostProbeAndStill, ProbeReportsWhatFfprobeReadsOnEveryKindOfFile) {
-    const std::vector<std::string> names{"av.mp4", "tracks.mkv", "rotated.mp4", "anamorphic.mkv",
-                                         "interlaced.ts", "sound.wav", "cover.mp3"};
+    const std::vector<std::string> names{"av.mp4",    "tracks.mkv", "rotated.mp4", "anamorphic.mkv",
+                                         "interlaced.ts", "sound.wav", "cover.mp3",  "tiny.mkv",
+                                         "offset.mp4",    "joined.ts",  "dropout.ts",  "cut.mp4"};
     std::vector<std::string> files;
     for (const auto& name : names) files.push_back(Path(name));
     int exitCode = -1;
@@ -286,6 +308,12 @@ TEST_F(ConvhostProbeAndStill, StillIsTheAvisFrameAtThatTime) {
         {"anamorphic.mkv", {"--size", "161x121"}, 0.3},  // odd width: padded rows
         {"interlaced.ts", {"--deinterlace", "on"}, 1.2},
         {"tracks.mkv", {"--audio-track", "2", "--raw-chroma"}, 1.9},
+        {"tiny.mkv", {"--deinterlace", "on"}, 0.5},
+        {"offset.mp4", {}, 1.5},  // its time stamps start at 10 s
+        {"joined.ts", {}, 3.2},   // after the jump back in its time stamps
+        {"dropout.ts", {}, 1.9},
+        {"cut.mp4", {}, 0.4},
+        {"cut.mp4", {}, 30},  // past the data: the last frame, as the partial AVI has it
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -295,7 +323,8 @@ TEST_F(ConvhostProbeAndStill, StillIsTheAvisFrameAtThatTime) {
         std::vector<std::string> convert{"-q", "-y", Path(c.input), avi};
         convert.insert(convert.end(), c.options.begin(), c.options.end());
         ProgramResult converted = Convhost(convert);
-        ASSERT_EQ(converted.exitCode, 0) << converted.errors;
+        // The cut file's conversion fails after writing what it has.
+        ASSERT_EQ(converted.exitCode, c.input == "cut.mp4" ? 1 : 0) << converted.errors;
         std::vector<std::string> still{"-q", "--still", std::to_string(c.seconds), Path(c.input), bmp};
         still.insert(still.end(), c.options.begin(), c.options.end());
         ProgramResult stilled = Convhost(still);

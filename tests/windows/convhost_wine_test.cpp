@@ -557,8 +557,18 @@ TEST_F(ConvhostUnderWine, ParallelAc3JobsGiveTheBytesOfSingleConversions) {
     }
 }
 
-// Ctrl-C mid-way: with no console to share, only the batch gets it (a
-// SIGINT to the Wine process arrives as CTRL_C_EVENT) and stops its jobs.
+// Quoted for sh -c.
+std::string ShellQuoted(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+// Ctrl-C mid-way, in both ways it comes. Typed at a console (here a
+// pseudo-terminal that `script` gives Wine's console), it reaches every
+// process on it, the jobs too, and the batch passes nothing on. With no
+// console to share, only the batch gets it (a SIGINT to the Wine process
+// arrives as CTRL_C_EVENT), and it interrupts its jobs itself.
 TEST_F(ConvhostUnderWine, CtrlCStopsEveryJobOfABatchAndStartsNoMore) {
     Make("long.avi", {"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25:duration=120", "-f", "lavfi", "-i",
                       "sine=sample_rate=48000:duration=120", "-c:v", "mpeg4", "-q:v", "10", "-c:a", "libmp3lame",
@@ -566,45 +576,63 @@ TEST_F(ConvhostUnderWine, CtrlCStopsEveryJobOfABatchAndStartsNoMore) {
     fs::create_directories("stop-in");
     for (const char* name : {"first.avi", "second.avi", "third.avi"})
         fs::copy_file("long.avi", fs::path("stop-in") / name, fs::copy_options::overwrite_existing);
-    fs::remove_all("stop-out");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "stopped-out.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, "stopped-err.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<std::string> argv{"wine", exe_, "--to", "avi", "stop-in\\*.avi", "-o", "stop-out", "-j", "2"};
-    std::vector<char*> args;
-    for (auto& a : argv) args.push_back(a.data());
-    args.push_back(nullptr);
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawnp(&pid, "wine", &actions, nullptr, args.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    auto written = [](const char* name) {
-        std::error_code error;
-        auto size = fs::file_size(fs::path("stop-out") / name, error);
-        return error ? 0 : size;
-    };
-    for (int i = 0; i < 800 && (written("first.avi") < (4u << 20) || written("second.avi") < (4u << 20)); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    kill(pid, SIGINT);
-    const std::optional<int> ended = WaitOrKill(pid);
-    if (!ended) FAIL() << "Ctrl-C did not end the batch";
-    const std::string errors = WithoutCarriageReturns(ReadFileText("stopped-err.txt"));
-    const std::string output = WithoutCarriageReturns(ReadFileText("stopped-out.txt"));
-    ASSERT_TRUE(WIFEXITED(*ended)) << errors;
-    EXPECT_EQ(WEXITSTATUS(*ended), 130) << errors;
-    for (const char* name : {"first.avi", "second.avi"}) {
-        SCOPED_TRACE(name);
-        const std::string out = std::string("stop-out/") + name;
-        EXPECT_THAT(errors, HasSubstr("interrupted; partial output kept in 'stop-out\\" + std::string(name) + "'"));
-        ExpectReadersAccept(out);
-        double frames = Number(Probe(out, "v:0"), "nb_frames");
-        EXPECT_GT(frames, 0);
-        EXPECT_LT(frames, 120 * 25);
+    for (bool console : {true, false}) {
+        SCOPED_TRACE(console ? "typed at the console" : "sent to the batch alone");
+        fs::remove_all("stop-out");
+        const std::vector<std::string> batch{"wine", exe_, "--to", "avi", "stop-in\\*.avi", "-o", "stop-out", "-j", "2"};
+        std::vector<std::string> argv = batch;
+        if (console) {
+            std::string command;
+            for (const std::string& arg : batch) command += ShellQuoted(arg) + " ";
+            argv = {"script", "-qec", command + "2>stopped-err.txt", "/dev/null"};
+        }
+        int keys[2];
+        ASSERT_EQ(pipe(keys), 0);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, keys[0], 0);
+        posix_spawn_file_actions_addclose(&actions, keys[1]);
+        posix_spawn_file_actions_addopen(&actions, 1, "stopped-out.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (!console)
+            posix_spawn_file_actions_addopen(&actions, 2, "stopped-err.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        std::vector<char*> args;
+        for (auto& a : argv) args.push_back(a.data());
+        args.push_back(nullptr);
+        pid_t pid = 0;
+        ASSERT_EQ(posix_spawnp(&pid, argv[0].c_str(), &actions, nullptr, args.data(), environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        close(keys[0]);
+        auto written = [](const char* name) {
+            std::error_code error;
+            auto size = fs::file_size(fs::path("stop-out") / name, error);
+            return error ? 0 : size;
+        };
+        for (int i = 0; i < 800 && (written("first.avi") < (4u << 20) || written("second.avi") < (4u << 20)); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        if (console)
+            ASSERT_EQ(write(keys[1], "\x03", 1), 1);
+        else
+            kill(pid, SIGINT);
+        const std::optional<int> ended = WaitOrKill(pid);
+        close(keys[1]);
+        if (!ended) FAIL() << "Ctrl-C did not end the batch";
+        const std::string errors = WithoutCarriageReturns(ReadFileText("stopped-err.txt"));
+        const std::string output = WithoutCarriageReturns(ReadFileText("stopped-out.txt"));
+        ASSERT_TRUE(WIFEXITED(*ended)) << errors;
+        EXPECT_EQ(WEXITSTATUS(*ended), 130) << errors;
+        for (const char* name : {"first.avi", "second.avi"}) {
+            SCOPED_TRACE(name);
+            const std::string out = std::string("stop-out/") + name;
+            EXPECT_THAT(errors, HasSubstr("interrupted; partial output kept in 'stop-out\\" + std::string(name) + "'"));
+            ExpectReadersAccept(out);
+            double frames = Number(Probe(out, "v:0"), "nb_frames");
+            EXPECT_GT(frames, 0);
+            EXPECT_LT(frames, 120 * 25);
+        }
+        EXPECT_FALSE(fs::exists("stop-out/third.avi"));
+        EXPECT_THAT(output, ::testing::ContainsRegex("stopped +[0-9.]+ MiB +0:[0-9]+  stop-in\\\\first.avi"));
+        EXPECT_THAT(output, ::testing::ContainsRegex("not started +- +-  stop-in\\\\third.avi"));
     }
-    EXPECT_FALSE(fs::exists("stop-out/third.avi"));
-    EXPECT_THAT(output, ::testing::ContainsRegex("stopped +[0-9.]+ MiB +0:[0-9]+  stop-in\\\\first.avi"));
-    EXPECT_THAT(output, ::testing::ContainsRegex("not started +- +-  stop-in\\\\third.avi"));
 }
 
 // Sets an environment variable for the programs started in one scope.

@@ -29,12 +29,9 @@ protected:
     void AnswerProbe() {
         for (FakeJob* job : runner.started) {
             if (job->args.front() != "--probe" || !job->running) continue;
-            for (std::size_t i = 2; i < job->args.size(); ++i) {
-                // A Windows path's backslashes escaped, as JSON writes them.
-                std::string file;
-                for (char c : job->args[i]) file += c == '\\' ? std::string("\\\\") : std::string(1, c);
-                job->output += R"({"file":")" + file + R"(","ok":true,"duration":5,"audio":[]})" "\n";
-            }
+            // The rows take their answers by order, not by the name given.
+            for (std::size_t i = 2; i < job->args.size(); ++i)
+                job->output += R"({"file":"f.mp4","ok":true,"duration":5,"audio":[]})" "\n";
             job->End(0);
         }
     }

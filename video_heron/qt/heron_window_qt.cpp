@@ -232,7 +232,7 @@ void HeronWindow::BuildControls() {
     command_->setReadOnly(true);
     command_->setToolTip(tr("The convhost call that does the same, for scripts"));
     form->addRow(tr("Co&mmand:"), command_);
-    lower->addWidget(outputBox, 3);
+    lower->addWidget(outputBox, 1);
 
     auto* previewBox = new QGroupBox(tr("Preview"));
     auto* previewLayout = new QVBoxLayout(previewBox);
@@ -241,6 +241,9 @@ void HeronWindow::BuildControls() {
     previewPicture_->setMinimumSize(240, 180);
     previewPicture_->setText(tr("Select a file to see it as it will be written"));
     previewPicture_->setWordWrap(true);
+    // The label follows the layout, never the picture's size.
+    previewPicture_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    previewPicture_->installEventFilter(this);
     previewLayout->addWidget(previewPicture_, 1);
     auto* timeRow = new QHBoxLayout;
     previewTime_ = Named(new QSlider(Qt::Horizontal), tr("Preview time"));
@@ -251,7 +254,7 @@ void HeronWindow::BuildControls() {
     timeRow->addWidget(timeLabel);
     timeRow->addWidget(previewTime_, 1);
     previewLayout->addLayout(timeRow);
-    lower->addWidget(previewBox, 2);
+    lower->addWidget(previewBox, 1);
     layout->addLayout(lower);
 
     auto* buttons = new QHBoxLayout;
@@ -521,12 +524,14 @@ void HeronWindow::RequestPreview() {
 }
 
 void HeronWindow::ShowPreview() {
+    previewImage_ = QImage();
     switch (preview_->Current()) {
         case PreviewMaker::State::Ready: {
-            QImage picture(Text(PathToUtf8(preview_->Picture())));
-            previewPicture_->setPixmap(QPixmap::fromImage(picture));
-            previewPicture_->setToolTip(tr("%1 × %2, as it will be written").arg(picture.width()).arg(picture.height()));
-            break;
+            previewImage_ = QImage(Text(PathToUtf8(preview_->Picture())));
+            FitPreview();
+            previewPicture_->setToolTip(
+                tr("%1 × %2, as it will be written").arg(previewImage_.width()).arg(previewImage_.height()));
+            return;
         }
         case PreviewMaker::State::Making: previewPicture_->setText(tr("Making the preview…")); break;
         case PreviewMaker::State::Failed: previewPicture_->setText(Text(preview_->Error())); break;
@@ -546,8 +551,22 @@ void HeronWindow::ShowPreview() {
     }
 }
 
-QImage HeronWindow::PreviewImage() const {
-    return preview_->Current() == PreviewMaker::State::Ready ? previewPicture_->pixmap().toImage() : QImage();
+QImage HeronWindow::PreviewImage() const { return previewImage_; }
+
+void HeronWindow::FitPreview() {
+    if (previewImage_.isNull()) return;
+    // Pixel for pixel where it fits; a picture larger than the space is
+    // shown smaller, keeping its shape.
+    QSize space = previewPicture_->contentsRect().size();
+    QImage shown = previewImage_;
+    if (shown.width() > space.width() || shown.height() > space.height())
+        shown = shown.scaled(space, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    previewPicture_->setPixmap(QPixmap::fromImage(shown));
+}
+
+bool HeronWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == previewPicture_ && event->type() == QEvent::Resize) FitPreview();
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void HeronWindow::UpdateButtons() {

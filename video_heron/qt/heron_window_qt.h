@@ -2,6 +2,7 @@
 // options and preview and turns the user's input into calls on them.
 #pragma once
 
+#include <QImage>
 #include <QMainWindow>
 #include <QTemporaryDir>
 #include <memory>
@@ -48,6 +49,7 @@ public:
     void AddFiles(const std::vector<std::filesystem::path>& files);
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -70,6 +72,7 @@ private:
     void ShowCommand();
     void RequestPreview();
     void ShowPreview();
+    void FitPreview();
     void UpdateButtons();
     void Say(const QString& message);
     void SaveSettings();
@@ -109,6 +112,7 @@ private:
     QSpinBox* jobs_ = nullptr;
     QLineEdit* command_ = nullptr;
     QLabel* previewPicture_ = nullptr;
+    QImage previewImage_;  // the still as the host wrote it
     QSlider* previewTime_ = nullptr;
     QPushButton* add_ = nullptr;
     QPushButton* remove_ = nullptr;

@@ -40,7 +40,7 @@ protected:
 
     std::unique_ptr<HeronWindow> Open(const LaunchArguments& launch) {
         auto window = std::make_unique<HeronWindow>(runner, dir / "video-heron.conf", launch);
-        window->resize(1100, 760);
+        window->resize(1240, 780);
         window->show();
         window->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
@@ -82,8 +82,11 @@ TEST_F(WindowTest, TwoFilesFromTheCommandLineAndAltSGiveWhatConvhostGives) {
         EXPECT_EQ(ReadFileBytes(row.output), ReadFileBytes(byHand)) << row.output;
     }
 
-    // The window as it looks after a run, for the README.
+    // The window as it looks after a run, for the README: the first file
+    // selected, its details known and its picture shown.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->PreviewImage().isNull(); }, 20000));
     QApplication::processEvents();
+    fs::create_directories(fs::path(SCREENSHOT_PATH).parent_path());
     QGuiApplication::primaryScreen()->grabWindow(0, window->x(), window->y(), window->frameGeometry().width(),
                                                   window->frameGeometry().height()).save(SCREENSHOT_PATH);
 }
@@ -132,10 +135,10 @@ TEST_F(WindowTest, ThePreviewOnScreenIsTheHostsStill) {
     LaunchArguments launch;
     launch.files = {clip};
     auto window = Open(launch);
-    // Fitted into 480x272: borders and scaling are the AVI's.
+    // Fitted into 320x240: borders and scaling are the AVI's.
     auto* screen = window->findChild<QComboBox*>("Screen size");
     ASSERT_TRUE(screen);
-    screen->setCurrentIndex(screen->findData(int(ScreenSize::Wqvga480)));
+    screen->setCurrentIndex(screen->findData(int(ScreenSize::Qvga)));
     auto* label = window->findChild<QLabel*>("Preview picture");
     ASSERT_TRUE(label);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !window->PreviewImage().isNull(); }, 30000)) << label->text().toStdString();
@@ -146,7 +149,7 @@ TEST_F(WindowTest, ThePreviewOnScreenIsTheHostsStill) {
     auto run = RunProgram(CONVHOST_PATH, still);
     ASSERT_EQ(run.exitCode, 0) << run.errors;
     QImage byHand(QString::fromStdString((dir / "by-hand.bmp").string()));
-    ASSERT_EQ(byHand.size(), QSize(480, 272));
+    ASSERT_EQ(byHand.size(), QSize(320, 240));
 
     QApplication::processEvents();
     QPoint origin = label->mapToGlobal(QPoint((label->width() - byHand.width()) / 2, (label->height() - byHand.height()) / 2));
@@ -154,6 +157,9 @@ TEST_F(WindowTest, ThePreviewOnScreenIsTheHostsStill) {
                        ->grabWindow(0, origin.x(), origin.y(), byHand.width(), byHand.height())
                        .toImage()
                        .convertToFormat(QImage::Format_RGB32);
+    // Kept for a look when they differ.
+    if (shown != byHand.convertToFormat(QImage::Format_RGB32))
+        shown.save(QString::fromStdString(fs::path(SCREENSHOT_PATH).replace_filename("preview-shown.png").string()));
     EXPECT_EQ(shown, byHand.convertToFormat(QImage::Format_RGB32));
 }
 
