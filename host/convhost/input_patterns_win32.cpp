@@ -15,13 +15,27 @@ namespace {
 wchar_t Folded(wchar_t c) { return wchar_t(std::towupper(wint_t(c))); }
 
 // The pattern's own rules on a whole name, without case: the system also
-// matches the short 8.3 names, so that "*.htm" would find "page.html".
-bool Matches(const wchar_t* pattern, const wchar_t* name) {
-    if (*pattern == L'\0') return *name == L'\0';
-    if (*pattern == L'*') return Matches(pattern + 1, name) || (*name != L'\0' && Matches(pattern, name + 1));
-    if (*name == L'\0') return false;
-    if (*pattern != L'?' && Folded(*pattern) != Folded(*name)) return false;
-    return Matches(pattern + 1, name + 1);
+// matches the short 8.3 names, so that "*.htm" would find "page.html". One
+// star at a time is backtracked to, so no pattern takes more than
+// pattern × name steps.
+bool Matches(const std::wstring& pattern, const std::wstring& name) {
+    std::size_t p = 0, n = 0, star = std::wstring::npos, resume = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && pattern[p] == L'*') {
+            star = p++;
+            resume = n;
+        } else if (p < pattern.size() && (pattern[p] == L'?' || Folded(pattern[p]) == Folded(name[n]))) {
+            ++p;
+            ++n;
+        } else if (star != std::wstring::npos) {
+            p = star + 1;
+            n = ++resume;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == L'*') ++p;
+    return p == pattern.size();
 }
 
 std::string Utf8(const std::wstring& wide) {
@@ -44,7 +58,7 @@ std::vector<fs::path> Expand(const fs::path& pattern) {
     if (search != INVALID_HANDLE_VALUE) {
         do {
             if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
-            if (Matches(namePattern.c_str(), found.cFileName)) names.emplace_back(found.cFileName);
+            if (Matches(namePattern, found.cFileName)) names.emplace_back(found.cFileName);
         } while (FindNextFileW(search, &found));
         FindClose(search);
     }
