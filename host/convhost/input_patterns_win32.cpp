@@ -1,7 +1,6 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <cwctype>
 
 #include "errors.h"
 #include "input_patterns.h"
@@ -12,7 +11,8 @@ namespace fs = std::filesystem;
 namespace quellory::convhost {
 namespace {
 
-wchar_t Folded(wchar_t c) { return wchar_t(std::towupper(wint_t(c))); }
+// The file system's own rule for case, which knows every script.
+bool SameLetter(wchar_t a, wchar_t b) { return CompareStringOrdinal(&a, 1, &b, 1, TRUE) == CSTR_EQUAL; }
 
 // The pattern's own rules on a whole name, without case: the system also
 // matches the short 8.3 names, so that "*.htm" would find "page.html". One
@@ -24,7 +24,7 @@ bool Matches(const std::wstring& pattern, const std::wstring& name) {
         if (p < pattern.size() && pattern[p] == L'*') {
             star = p++;
             resume = n;
-        } else if (p < pattern.size() && (pattern[p] == L'?' || Folded(pattern[p]) == Folded(name[n]))) {
+        } else if (p < pattern.size() && (pattern[p] == L'?' || SameLetter(pattern[p], name[n]))) {
             ++p;
             ++n;
         } else if (star != std::wstring::npos) {
