@@ -33,6 +33,7 @@
 #include "media_files.h"
 #include "queue_model_qt.h"
 #include "utf16.h"
+#include "window_state.h"
 
 namespace quellory::heron {
 namespace {
@@ -40,18 +41,9 @@ namespace {
 constexpr int kPreviewDelayMilliseconds = 250;
 // The preview's slider runs over the file's length in these steps.
 constexpr int kPreviewSteps = 100;
-constexpr double kPreviewDefaultSeconds = 5;
 
 QString Text(const std::string& utf8) { return QString::fromStdString(utf8); }
 std::filesystem::path PathOf(const QString& text) { return PathFromUtf8(text.toStdString()); }
-
-struct ScreenChoice {
-    const char* label;
-    ScreenSize size;
-};
-constexpr ScreenChoice kScreens[] = {
-    {"Keep the size", ScreenSize::Keep}, {"320 × 240", ScreenSize::Qvga}, {"400 × 240", ScreenSize::Wqvga400},
-    {"480 × 272", ScreenSize::Wqvga480}, {"640 × 480", ScreenSize::Vga}, {"Custom", ScreenSize::Custom}};
 
 template <typename Widget>
 Widget* Named(Widget* widget, const QString& name) {
@@ -158,16 +150,14 @@ void HeronWindow::BuildControls() {
     auto* outputBox = new QGroupBox(tr("Output"));
     auto* form = new QFormLayout(outputBox);
     kind_ = Named(new QComboBox, tr("Output kind"));
-    kind_->addItem(tr("AVI for portable players"), int(OutputKind::Avi));
-    kind_->addItem(tr("AC-3 sound"), int(OutputKind::Ac3));
-    kind_->addItem(tr("Lossless copy (.vob)"), int(OutputKind::Copy));
+    for (const KindChoice& choice : KindChoices()) kind_->addItem(Text(choice.label), int(choice.kind));
     form->addRow(tr("Output &kind:"), kind_);
 
     aviOptions_ = new QWidget;
     auto* aviForm = new QFormLayout(aviOptions_);
     aviForm->setContentsMargins(0, 0, 0, 0);
     screen_ = Named(new QComboBox, tr("Screen size"));
-    for (const ScreenChoice& choice : kScreens) screen_->addItem(tr(choice.label), int(choice.size));
+    for (const ScreenChoice& choice : ScreenChoices()) screen_->addItem(Text(choice.label), int(choice.size));
     aviForm->addRow(tr("Scree&n size:"), screen_);
     auto* custom = new QHBoxLayout;
     customWidth_ = Named(new QSpinBox, tr("Custom width"));
@@ -196,12 +186,10 @@ void HeronWindow::BuildControls() {
     auto* ac3Form = new QFormLayout(ac3Options_);
     ac3Form->setContentsMargins(0, 0, 0, 0);
     bitRate_ = Named(new QComboBox, tr("Bit rate"));
-    for (int rate : Ac3BitRates()) bitRate_->addItem(tr("%1 kbit/s").arg(rate / 1000), rate);
+    for (int rate : Ac3BitRates()) bitRate_->addItem(Text(BitRateLabel(rate)), rate);
     ac3Form->addRow(tr("&Bit rate:"), bitRate_);
     channels_ = Named(new QComboBox, tr("Channels"));
-    channels_->addItem(tr("Keep"), int(Channels::Keep));
-    channels_->addItem(tr("Stereo"), int(Channels::Stereo));
-    channels_->addItem(tr("Mono"), int(Channels::Mono));
+    for (const ChannelsChoice& choice : ChannelsChoices()) channels_->addItem(Text(choice.label), int(choice.channels));
     ac3Form->addRow(tr("&Channels:"), channels_);
     form->addRow(ac3Options_);
 
@@ -335,14 +323,6 @@ ConversionOptions HeronWindow::OptionsShown() const {
 void HeronWindow::OptionsChanged() {
     if (showingSettings_) return;
     ConversionOptions options = OptionsShown();
-    bool avi = options.kind == OutputKind::Avi;
-    aviOptions_->setVisible(avi);
-    ac3Options_->setVisible(options.kind == OutputKind::Ac3);
-    bool custom = options.screen == ScreenSize::Custom;
-    customWidth_->setEnabled(custom);
-    customHeight_->setEnabled(custom);
-    fit_->setEnabled(options.screen != ScreenSize::Keep);
-    stretch_->setEnabled(options.screen != ScreenSize::Keep);
     // Options apply to rows not yet started; a running queue keeps its own.
     if (!queue_->Running()) queue_->SetOptions(options);
     settings_.options = options;
@@ -388,8 +368,7 @@ void HeronWindow::ChooseFolder() {
 void HeronWindow::AddFilesDialog() {
     QStringList names = QFileDialog::getOpenFileNames(
         this, tr("Add files"), QDir::homePath(),
-        tr("Video and sound files (*.mp4 *.mkv *.avi *.mov *.mpg *.mpeg *.vob *.ts *.m2ts *.webm *.wmv *.flv *.3gp "
-           "*.m4v *.ogv *.mp3 *.wav *.flac *.ogg *.m4a *.ac3);;All files (*)"));
+            tr("Video and sound files") + " (" + Text(MediaFilePatterns(' ')) + ");;" + tr("All files") + " (*)");
     std::vector<std::filesystem::path> files;
     for (const QString& name : names) files.push_back(PathOf(name));
     AddFiles(files);
@@ -399,12 +378,7 @@ void HeronWindow::AddFiles(const std::vector<std::filesystem::path>& files) {
     std::vector<std::filesystem::path> absolute;
     for (const auto& file : ExpandDropped(files)) absolute.push_back(std::filesystem::absolute(file));
     ConversionQueue::AddResult result = model_->Add(absolute);
-    QStringList said;
-    for (const std::string& refusal : result.refused) said << Text(refusal);
-    if (result.duplicates > 0)
-        said << (result.duplicates == 1 ? tr("1 file already in the queue left out")
-                                        : tr("%1 files already in the queue left out").arg(result.duplicates));
-    Say(said.join('\n'));
+    Say(Text(AddedMessage(result)));
     if (view_->selectionModel()->selectedRows().isEmpty() && !result.added.empty())
         view_->selectRow(model_->RowOf(result.added.front()));
     ShowCommand();
@@ -414,7 +388,7 @@ void HeronWindow::AddFiles(const std::vector<std::filesystem::path>& files) {
 void HeronWindow::RemoveSelected() {
     QModelIndexList rows = view_->selectionModel()->selectedRows();
     int removed = model_->Remove(rows);
-    if (removed < rows.size()) Say(tr("Files being converted stay in the queue until they are done"));
+    if (removed < rows.size()) Say(Text(KeptWhileConvertingMessage()));
     ShowCommand();
     UpdateButtons();
 }
@@ -464,13 +438,8 @@ void HeronWindow::SelectionChanged() {
     const QueueRow* row = SelectedRow();
     mediaShownFor_ = row && row->media ? row->id : 0;
     track_->clear();
-    track_->addItem(tr("The file's default"), 0);
-    if (row && row->media)
-        for (const AudioTrackInfo& track : row->media->audio)
-            track_->addItem(Text(AudioTrackLabel(track)), track.track);
+    for (const TrackChoice& choice : TrackChoices(row)) track_->addItem(Text(choice.label), choice.track);
     if (row && row->audioTrack) track_->setCurrentIndex(std::max(0, track_->findData(*row->audioTrack)));
-    track_->setEnabled(row && row->media && row->media->audio.size() > 1 && row->state != RowState::Converting &&
-                       OptionsShown().kind != OutputKind::Copy);
     ShowCommand();
     UpdateButtons();
     previewDelay_->start(kPreviewDelayMilliseconds);
@@ -485,21 +454,7 @@ void HeronWindow::TrackChosen() {
 }
 
 void HeronWindow::ShowCommand() {
-    std::string program = PathToUtf8(runner_.Program());
-    const QueueRow* row = SelectedRow();
-    std::vector<std::string> args;
-    if (row) {
-        args = queue_->ArgumentsFor(*row);
-    } else {
-        std::vector<std::filesystem::path> inputs;
-        for (const QueueRow& queued : queue_->Rows()) inputs.push_back(queued.input);
-        if (inputs.empty()) {
-            command_->clear();
-            return;
-        }
-        args = ConvhostBatchArguments(queue_->Options(), inputs, queue_->OutputDir(), queue_->JobsAtOnce());
-    }
-    command_->setText(Text(CommandLineText(program, args)));
+    command_->setText(Text(CommandShown(*queue_, SelectedRow(), PathToUtf8(runner_.Program()), false)));
     command_->setCursorPosition(0);
 }
 
@@ -510,16 +465,13 @@ void HeronWindow::RequestPreview() {
         ShowPreview();
         return;
     }
-    double length = row->media && row->media->duration ? *row->media->duration : 0;
-    double seconds = length > 0 ? length * previewTime_->value() / kPreviewSteps : kPreviewDefaultSeconds;
-    // The last moment of a file may have no picture left to show.
-    if (length > 0) seconds = std::min(seconds, std::max(0.0, length - 0.5));
-    if (row->media && row->media->ok && !row->media->video) {
+    std::optional<double> seconds = PreviewSeconds(*row, double(previewTime_->value()) / kPreviewSteps);
+    if (!seconds) {
         preview_->Clear();
         ShowPreview();
         return;
     }
-    preview_->Request(row->input, seconds, OptionsShown());
+    preview_->Request(row->input, *seconds, OptionsShown());
     ShowPreview();
 }
 
@@ -570,16 +522,21 @@ bool HeronWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void HeronWindow::UpdateButtons() {
-    bool running = queue_->Running();
-    start_->setEnabled(!running && !queue_->Rows().empty());
-    stop_->setEnabled(running);
-    const QueueRow* row = SelectedRow();
-    openFolder_->setEnabled(row && (row->state == RowState::Done || row->state == RowState::Stopped));
-    remove_->setEnabled(!view_->selectionModel()->selectedRows().isEmpty());
-    // The options of a running queue are fixed until it ends.
-    for (QWidget* control : std::initializer_list<QWidget*>{kind_, aviOptions_, ac3Options_, beside_, inFolder_,
+    ControlStates states = StatesFor(*queue_, OptionsShown(), SelectedRow(), !view_->selectionModel()->selectedRows().isEmpty());
+    aviOptions_->setVisible(states.aviOptionsShown);
+    ac3Options_->setVisible(states.ac3OptionsShown);
+    for (QWidget* control : std::initializer_list<QWidget*>{kind_, screen_, bitRate_, channels_, beside_, inFolder_,
                                                             chooseFolder_, replace_})
-        control->setEnabled(!running);
+        control->setEnabled(states.optionsEnabled);
+    customWidth_->setEnabled(states.customSizeEnabled);
+    customHeight_->setEnabled(states.customSizeEnabled);
+    fit_->setEnabled(states.fillEnabled);
+    stretch_->setEnabled(states.fillEnabled);
+    track_->setEnabled(states.trackEnabled);
+    start_->setEnabled(states.startEnabled);
+    stop_->setEnabled(states.stopEnabled);
+    remove_->setEnabled(states.removeEnabled);
+    openFolder_->setEnabled(states.openFolderEnabled);
 }
 
 void HeronWindow::Say(const QString& message) { message_->setText(message); }
@@ -605,8 +562,7 @@ void HeronWindow::closeEvent(QCloseEvent* event) {
     }
     event->ignore();
     QMessageBox::StandardButton answer = QMessageBox::question(
-        this, tr("Video Heron"),
-        converting == 1 ? tr("Stop 1 conversion and close?") : tr("Stop %1 conversions and close?").arg(converting),
+        this, tr("Video Heron"), Text(CloseQuestion(converting)),
         QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     if (answer != QMessageBox::Yes) return;
     // Each job stops as Ctrl-C stops it; the window closes once they have.

@@ -4,14 +4,13 @@
 #include <QPainter>
 #include <algorithm>
 
-#include "probe_reader.h"
 #include "utf16.h"
+#include "window_state.h"
 
 namespace quellory::heron {
 namespace {
 
 QString Text(const std::string& utf8) { return QString::fromStdString(utf8); }
-QString FileName(const std::filesystem::path& path) { return Text(PathToUtf8(path.filename())); }
 
 }  // namespace
 
@@ -26,12 +25,7 @@ int QueueModel::IdAt(int row) const {
     return row >= 0 && row < rowCount() ? queue_.Rows()[std::size_t(row)].id : 0;
 }
 
-int QueueModel::RowOf(int id) const {
-    const auto& rows = queue_.Rows();
-    // Ids grow with the rows, so the rows are sorted by id.
-    auto it = std::lower_bound(rows.begin(), rows.end(), id, [](const QueueRow& row, int id) { return row.id < id; });
-    return it != rows.end() && it->id == id ? int(it - rows.begin()) : -1;
-}
+int QueueModel::RowOf(int id) const { return RowIndexOf(queue_, id); }
 
 QVariant QueueModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount()) return {};
@@ -43,21 +37,12 @@ QVariant QueueModel::data(const QModelIndex& index, int role) const {
         if (index.column() == State) return Text(StateText(row));
     }
     if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole) return {};
-    switch (index.column()) {
-        case Name: return FileName(row.input);
-        case Duration: return row.media ? Text(DurationText(row.media->duration)) : QString();
-        case Input: return row.media ? Text(MediaSummary(*row.media)) : tr("Reading…");
-        case Output: return FileName(row.output);
-        case Progress: return QString::number(int(row.fraction * 100)) + " %";
-        case State: return Text(StateText(row));
-    }
-    return {};
+    return Text(ColumnText(row, QueueColumn(index.column())));
 }
 
 QVariant QueueModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
-    static const char* const names[] = {"Name", "Duration", "Input", "Output", "Progress", "State"};
-    return section >= 0 && section < ColumnCount ? tr(names[section]) : QVariant();
+    return section >= 0 && section < ColumnCount ? Text(ColumnTitle(QueueColumn(section))) : QVariant();
 }
 
 ConversionQueue::AddResult QueueModel::Add(const std::vector<std::filesystem::path>& files) {

@@ -13,6 +13,7 @@ namespace quellory::heron {
 class QueueModel : public QAbstractTableModel {
     Q_OBJECT
 public:
+    // The core's QueueColumn, as Qt's column numbers.
     enum Column { Name, Duration, Input, Output, Progress, State, ColumnCount };
     // The fraction done, for the progress column's delegate.
     static constexpr int FractionRole = Qt::UserRole + 1;
