@@ -26,6 +26,8 @@ std::size_t WholeUtf8Prefix(std::string_view bytes);
 // A path from its UTF-8 name. A plain char string would be taken as the
 // ANSI code page on Windows; char8_t text is UTF-8 everywhere.
 std::filesystem::path PathFromUtf8(std::string_view text);
+// The path's name as UTF-8, on Windows too.
+std::string PathToUtf8(const std::filesystem::path& path);
 
 // The bytes of a text file as Windows tools write them (UTF-8, UTF-8 with
 // a BOM, or UTF-16LE with a BOM) decoded to UTF-8, BOM removed.

@@ -22,6 +22,20 @@ inline bool IsKeyPixel(const std::uint8_t* pixel) {
 // both the white and the black ones legible.
 constexpr framework::TColor kMissingSkinColor = framework::RGB(0x50, 0x68, 0x84);
 
+// The picture as 24-bit rows, bottom-up, blue green red.
+void CopyToDib(const framework::TPicture& picture, TDibImage& dib) {
+    dib.SetSize(picture.Width(), picture.Height(), 24);
+    for (int y = 0; y < picture.Height(); ++y) {
+        std::uint8_t* out = dib.Bits() + static_cast<std::ptrdiff_t>(picture.Height() - 1 - y) * dib.BytesPerLine();
+        for (int x = 0; x < picture.Width(); ++x, out += 3) {
+            const std::uint32_t pixel = picture.Pixel(x, y);
+            out[0] = static_cast<std::uint8_t>(pixel);
+            out[1] = static_cast<std::uint8_t>(pixel >> 8);
+            out[2] = static_cast<std::uint8_t>(pixel >> 16);
+        }
+    }
+}
+
 }  // namespace
 
 bool TDibImage::SetSize(int width, int height, int bitCount) {
@@ -104,29 +118,42 @@ void TSkinnedForm::btnMinClick(TObject*) {
 }
 
 void TSkinnedForm::LoadSkin(const std::string& fileName) {
+    LoadSkinForScale(fileName, PictureScale());
+}
+
+void TSkinnedForm::ScaleChanged(int pictureScale) {
+    framework::TForm::ScaleChanged(pictureScale);
+    if (skinFile_.empty()) return;  // the skin never loaded; nothing to show
+    try {
+        LoadSkinForScale(skinFile_, pictureScale);
+    } catch (const framework::EPictureError&) {
+        // The picture went away since the start: the window keeps the skin
+        // it has.
+    }
+}
+
+void TSkinnedForm::LoadSkinForScale(const std::string& fileName, int pictureScale) {
     // Any PNG (palette, grey, alpha) is decoded to 32-bit pixels first; the
     // alpha channel is not used.
     const std::string path = ProgramFolder() + fileName;
     const framework::TPicture picture = framework::LoadPictureFile(path, "png");
     FSkin = std::make_unique<TDibImage>();
-    FSkin->SetSize(picture.Width(), picture.Height(), 24);
-    // The decoder gives top-down rows; the bitmap keeps them bottom-up, as
-    // blue, green, red.
-    for (int y = 0; y < picture.Height(); ++y) {
-        std::uint8_t* out = FSkin->Bits() + static_cast<std::ptrdiff_t>(picture.Height() - 1 - y) * FSkin->BytesPerLine();
-        for (int x = 0; x < picture.Width(); ++x, out += 3) {
-            const std::uint32_t pixel = picture.Pixel(x, y);
-            out[0] = static_cast<std::uint8_t>(pixel);
-            out[1] = static_cast<std::uint8_t>(pixel >> 8);
-            out[2] = static_cast<std::uint8_t>(pixel >> 16);
-        }
-    }
-    // The shape always comes from this picture, whatever is shown: it is in
-    // the window's own units.
-    SetWindowRgn(BuildRegion(FSkin->Header(), FSkin->Bits(), FSkin->BytesPerLine()));
-    const framework::TPicture doubleSize =
-        framework::LoadDoubleSizePicture(path, "png", picture.Width(), picture.Height());
+    CopyToDib(picture, *FSkin);
+    skinFile_ = fileName;
+    const framework::TPicture doubleSize = pictureScale > 1 ?
+        framework::LoadDoubleSizePicture(path, "png", picture.Width(), picture.Height()) : framework::TPicture();
     shownSkin_ = (doubleSize.Empty() ? picture : doubleSize).WithTransparentColor(framework::clFuchsia);
+    if (!doubleSize.Empty() && PixelScale() == doubleSize.Scale()) {
+        // A window that maps its pixels itself takes the finer shape of the
+        // double-size picture, so its edges are as sharp as its pixels.
+        TDibImage fine;
+        CopyToDib(doubleSize, fine);
+        SetWindowRgn(BuildRegion(fine.Header(), fine.Bits(), fine.BytesPerLine()), doubleSize.Scale());
+        return;
+    }
+    // Otherwise the shape comes from the design-size picture, in the
+    // window's own units.
+    SetWindowRgn(BuildRegion(FSkin->Header(), FSkin->Bits(), FSkin->BytesPerLine()));
 }
 
 void TSkinnedForm::FormPaint(TCanvas& canvas) {

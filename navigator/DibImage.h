@@ -85,6 +85,9 @@ public:
     // Alt+F4 closes the window even where no window manager turns it into a
     // close request.
     bool KeyDown(framework::TKey key, framework::TShiftState shift) override;
+    // The skin and the shape are loaded again for the new scale, as are
+    // the controls' pictures.
+    void ScaleChanged(int pictureScale) override;
 
 protected:
     // Loads program folder + fileName (a PNG picture) as FSkin and shapes the
@@ -97,7 +100,10 @@ protected:
     std::unique_ptr<TDibImage> FSkin;
 
 private:
+    void LoadSkinForScale(const std::string& fileName, int pictureScale);
+
     framework::TPicture shownSkin_;
+    std::string skinFile_;  // as given to LoadSkin
 };
 
 }  // namespace quellory::navigator

@@ -353,6 +353,31 @@ TEST_F(WithoutTheDesignFace, CaptionsShrinkToFitTheirBoxes) {
     EXPECT_EQ(W(form->Entry(113))->font().pixelSize(), 11);
 }
 
+// What a window does when its screen's scale changes (on Windows, a move to
+// a monitor of another DPI): every picture loaded from the skin is loaded
+// again at the new scale, and the window keeps its design size and shape.
+TEST_F(NavigatorTest, AChangeOfScaleLoadsTheSkinAndButtonPicturesAgain) {
+    RegisterProduct("113", ExistingProgram("product"));
+    const auto form = CreateMainWindow();
+    ASSERT_EQ(form->InstalledMarks().size(), 1u);
+    const QRegion shape = W(form)->mask();
+    const auto expectScale = [&](int scale, const char* when) {
+        EXPECT_EQ(SizeOf(form->ShownSkin()), QSize(899, 540) * scale) << when;
+        EXPECT_EQ(form->ShownSkin().Scale(), scale) << when;
+        EXPECT_EQ(SizeOf(form->btnClose->Bitmaps().Down), QSize(27, 16) * scale) << when;
+        EXPECT_EQ(SizeOf(form->btnMin->Bitmaps().Disabled), QSize(27, 16) * scale) << when;
+        EXPECT_EQ(SizeOf(form->InstalledMarks()[0]->Picture()), QSize(10, 8) * scale) << when;
+        EXPECT_EQ(W(form)->size(), QSize(899, 540)) << when;
+        EXPECT_EQ(W(form)->mask(), shape) << when;
+    };
+    expectScale(1, "at first");
+    form->ScaleChanged(2);
+    expectScale(2, "at twice the size");
+    form->ScaleChanged(1);
+    expectScale(1, "back at the design size");
+    EXPECT_TRUE(errors_.isEmpty()) << errors_.join("\n").toStdString();
+}
+
 // Run with QT_SCALE_FACTOR=2 (a CTest entry of its own); skipped at 1.
 class HighDensityScreen : public NavigatorTest {
 protected:

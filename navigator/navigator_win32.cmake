@@ -14,29 +14,23 @@ quellory_windows_resources(navigator DESCRIPTION "Quellory Navigator" GUI)
 
 # The skin, drawn by the same generator as on Linux, built for this machine
 # (cmake/QuelloryWindowsResources.cmake).
-set(skin_buttons
-  Close.BMP Close_on.BMP Close_down.BMP Close_dis.bmp
-  Min.BMP Min_on.BMP Min_down.BMP Min_dis.bmp
-  Commonbutton.bmp Commonbutton_on.bmp Commonbutton_down.bmp Commonbutton_dis.bmp)
-list(TRANSFORM skin_buttons PREPEND ${NAVIGATOR_SKIN_DIR}/Buttons/ OUTPUT_VARIABLE button_files)
-set(window_files ${NAVIGATOR_SKIN_DIR}/Main.png ${NAVIGATOR_SKIN_DIR}/Download.png ${NAVIGATOR_SKIN_DIR}/Mark.bmp)
 add_custom_command(
-  OUTPUT ${window_files} ${button_files}
+  OUTPUT ${skin_window_files} ${skin_button_files}
   COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen ${QUELLORY_MAKE_SKIN} ${NAVIGATOR_SKIN_DIR}
   DEPENDS make_skin_native ${QUELLORY_MAKE_SKIN}
   COMMENT "Drawing the navigator skin"
   VERBATIM)
-add_custom_target(navigator_skin ALL DEPENDS ${window_files} ${button_files})
+add_custom_target(navigator_skin ALL DEPENDS ${skin_window_files} ${skin_button_files})
 add_dependencies(navigator navigator_skin)
 
-# The program folder: navigator.exe, its two files and the design-size
-# skin (Windows scales the windows on high-density screens).
+# The program folder: navigator.exe, its two files and the skin at both
+# sizes (the launcher draws itself at twice the size from 144 DPI).
 quellory_program_folder(TARGETS navigator)
 # The two settings files with CR LF, as Windows editors keep them.
 quellory_program_folder(TEXT ${CMAKE_CURRENT_SOURCE_DIR}/data/Sys.dat)
 quellory_program_folder(TEXT ${CMAKE_CURRENT_SOURCE_DIR}/data/DownLoad.ini)
-quellory_program_folder(FILES ${window_files} DESTINATION NaviSkin)
-quellory_program_folder(FILES ${button_files} DESTINATION NaviSkin/Buttons)
+quellory_program_folder(FILES ${skin_window_files} DESTINATION NaviSkin)
+quellory_program_folder(FILES ${skin_button_files} DESTINATION NaviSkin/Buttons)
 
 if(BUILD_TESTING)
   include(navigator_win32_tests.cmake)

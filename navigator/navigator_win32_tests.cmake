@@ -20,6 +20,7 @@ set_tests_properties(navigator_win32_registry_values PROPERTIES
 quellory_add_test(navigator_win32_tests
   SOURCES
     framework/picture_file_win32_test.cpp
+    framework/picture_test.cpp
     win32_test_pictures.h
     platform/named_lock_win32_test.cpp
     platform/profile_ini_win32_test.cpp
@@ -28,3 +29,9 @@ quellory_add_test(navigator_win32_tests
     startup_win32_test.cpp
   LIBRARIES navigator_core)
 set_property(TEST navigator_win32_tests APPEND PROPERTY FIXTURES_REQUIRED navigator_registry)
+
+# Tests of the Win32 bodies that need windows, and so a display: the
+# on-screen tests run them (tests/windows/screen/), beside tracekit.dll.
+add_executable(navigator_window_win32_tests dpi_change_win32_test.cpp)
+target_link_libraries(navigator_window_win32_tests PRIVATE navigator_core GTest::gtest_main)
+set_target_properties(navigator_window_win32_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)

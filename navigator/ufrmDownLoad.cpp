@@ -56,10 +56,11 @@ TRzBmpButton* MakeButton(TfrmALoadDown* owner, int left, int top, int width, int
 void SkinButton(TRzBmpButton* button, const char* upName, const char* hotName, const char* downName,
                 const char* disabledName) {
     const std::string folder = ProgramFolder() + "NaviSkin/Buttons/";
-    button->SetUp(framework::LoadPictureForScreens(folder + upName, "bmp"));
-    button->SetHot(framework::LoadPictureForScreens(folder + hotName, "bmp"));
-    button->SetDown(framework::LoadPictureForScreens(folder + downName, "bmp"));
-    if (disabledName != nullptr) button->SetDisabled(framework::LoadPictureForScreens(folder + disabledName, "bmp"));
+    const int scale = button->Owner() != nullptr ? button->Owner()->PictureScale() : 1;
+    button->SetUp(framework::LoadPictureForScale(folder + upName, "bmp", scale));
+    button->SetHot(framework::LoadPictureForScale(folder + hotName, "bmp", scale));
+    button->SetDown(framework::LoadPictureForScale(folder + downName, "bmp", scale));
+    if (disabledName != nullptr) button->SetDisabled(framework::LoadPictureForScale(folder + disabledName, "bmp", scale));
 }
 
 TfrmALoadDown::TfrmALoadDown(framework::TForm* owner, int productId)

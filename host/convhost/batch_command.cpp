@@ -16,9 +16,11 @@
 #include "child_process.h"
 #include "commands.h"
 #include "errors.h"
+#include "input_patterns.h"
 #include "interruption.h"
 #include "negotiation.h"
 #include "plugin_catalog.h"
+#include "process_environment.h"
 #include "progress.h"
 
 namespace fs = std::filesystem;
@@ -82,8 +84,7 @@ void PrepareOutputDir(const fs::path& dir) {
 
 std::vector<std::string> JobArguments(const Options& options, const BatchFile& file) {
     std::vector<std::string> args = options.perFileOptions;
-    args.insert(args.end(), {"--quiet", "--progress-fd=" + std::to_string(ChildProcess::kProgressFd), "--",
-                             file.input.string(), file.output.string()});
+    args.insert(args.end(), {"--quiet", "--", file.input.string(), file.output.string()});
     return args;
 }
 
@@ -107,14 +108,14 @@ void PrintTable(std::ostream& out, const std::vector<Item>& items) {
 
 int RunBatch(const Options& options) {
     const auto started = Clock::now();
-    if (!ChildProcessesAvailable()) throw UsageError("the batch form (--to) is not available on this platform");
     PluginCatalog catalog = LoadCatalog(options);
     FormatChoice choice = options.format ? catalog.FormatByCode(*options.format)
                                          : catalog.FormatByExtension("file" + options.outputExtension);
     CheckOptionsApply(options, choice);
     CheckRequest(options, choice);
     std::vector<Item> items;
-    for (BatchFile& file : PlanBatch(options.inputs, options.outputDir, options.outputExtension)) {
+    const std::vector<fs::path> inputs = ExpandInputPatterns(options.inputs);
+    for (BatchFile& file : PlanBatch(inputs, options.outputDir, options.outputExtension)) {
         items.emplace_back();
         items.back().file = std::move(file);
     }
@@ -140,9 +141,11 @@ int RunBatch(const Options& options) {
     bool forwarded = false;
     while (!waiting.empty() || !running.empty()) {
         const int signal = CaughtSignal();
-        // After Ctrl-C or SIGTERM no job starts; those running get the signal once.
+        // After Ctrl-C or SIGTERM no job starts; those running get it once,
+        // from here unless the console gave it to them already.
         if (signal != 0 && !forwarded) {
-            for (Item* item : running) item->job->Signal(signal);
+            if (!ChildProcess::ChildrenShareInterruptions())
+                for (Item* item : running) signal == SIGINT ? item->job->Interrupt() : item->job->Terminate();
             forwarded = true;
         }
         while (signal == 0 && int(running.size()) < jobs && !waiting.empty()) {
@@ -150,8 +153,9 @@ int RunBatch(const Options& options) {
             waiting.pop_front();
             item->started = Clock::now();
             try {
-                item->job = std::make_unique<ChildProcess>(JobArguments(options, item->file));
-            } catch (const ConversionError& error) {
+                item->job = std::make_unique<ChildProcess>(ExecutablePath(), JobArguments(options, item->file),
+                                                           "--progress-fd");
+            } catch (const ChildProcessError& error) {
                 item->result = Result::Failed;
                 ++totals.done;
                 ++totals.failed;

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +14,29 @@ namespace quellory::convhost {
 struct BatchFile {
     std::filesystem::path input;
     std::filesystem::path output;
+};
+
+// One spelling for one file: the absolute path, lexically normal, or the
+// file itself when it exists (links followed).
+std::filesystem::path FileIdentity(const std::filesystem::path& path);
+
+// Outputs planned one input at a time, with PlanBatch's refusals: a window
+// adding files to its queue asks about each as it comes.
+class BatchPlanner {
+public:
+    BatchPlanner(std::filesystem::path dir, std::string extension);
+    // The input's output. Throws UsageError, and plans nothing, when it
+    // names no file, when its output would be an input planned so far or
+    // another's output, or when an output planned so far would be it.
+    BatchFile Add(const std::filesystem::path& input);
+    // Forgets a planned input, so that its output is free again.
+    void Remove(const std::filesystem::path& input);
+
+private:
+    std::filesystem::path dir_;
+    std::string extension_;
+    // Keyed by the one spelling of each file (absolute, normal).
+    std::map<std::filesystem::path, std::filesystem::path> inputByIdentity_, inputByOutput_, outputByInput_;
 };
 
 // Each input becomes `dir`/<name><extension>, or <name><extension> beside

@@ -70,6 +70,9 @@ TEST(FailureReason, IsTheJobsLastMessage) {
               "--size: too large");
     EXPECT_EQ(FailureReason("", 139), "ended by signal 11");
     EXPECT_EQ(FailureReason("noise\n", 1), "ended with exit status 1");
+    EXPECT_EQ(FailureReason("", int(0xC0000005)), "ended with exception 0xC0000005");
+    // A Windows job's lines end in CR LF.
+    EXPECT_EQ(FailureReason("convhost: cannot open 'a'\r\nTry 'convhost --help'\r\n", 1), "cannot open 'a'");
     EXPECT_EQ(JobNotes("convhost: warning: skipping plugin 'x.so': no\nconvhost: note: big\nconvhost: failed\n"),
               std::vector<std::string>{"note: big"});
 }

@@ -3,12 +3,12 @@
 #include <iostream>
 #include <system_error>
 
-#include "child_process.h"
 #include "commands.h"
 #include "conversion.h"
 #include "errors.h"
 #include "media_input.h"
 #include "plugin_catalog.h"
+#include "progress_channel.h"
 #include "utf16.h"
 
 namespace fs = std::filesystem;
@@ -164,12 +164,12 @@ int RunConvert(const Options& options) {
                                   "' is not a regular file, which the file format " + FormatLabel(choice) +
                                   " needs to copy it byte for byte");
         ProgressLine progress(!options.quiet, inputBytes, ProgressUnit::Bytes);
-        if (options.progressFd >= 0) progress.ReportTo(ReportProgressTo(options.progressFd));
+        if (options.progressFd >= 0) progress.ReportTo(quellory::ReportProgressTo(options.progressFd));
         CopyBytes(plan, options.output, FileBytes(options.input, progress));
         mediaSeconds = input.Info().duration;
     } else {
         ProgressLine progress(!options.quiet, input.Info().duration);
-        if (options.progressFd >= 0) progress.ReportTo(ReportProgressTo(options.progressFd));
+        if (options.progressFd >= 0) progress.ReportTo(quellory::ReportProgressTo(options.progressFd));
         ConversionResult result = ConvertFrames(plan, input, options.output, PictureOptionsFrom(options), progress);
         mediaSeconds = plan.video ? double(result.videoFrames) / plan.params.video.frameRate
                                   : double(result.audioFrames) / plan.params.audio.sampleRate;

@@ -1,5 +1,6 @@
 // convhost: converts media files through the Quellory output plugins. The
 // platform's entry point (entry_point_*.cpp) hands over the arguments.
+#include <csignal>
 #include <iostream>
 #include <new>
 #include <string>
@@ -15,6 +16,7 @@ extern "C" {
 #include "commands.h"
 #include "errors.h"
 #include "interruption.h"
+#include "parent_interrupt.h"
 #include "plugin_log.h"
 
 using namespace quellory::convhost;
@@ -57,6 +59,9 @@ int quellory::convhost::ConvhostMain(const std::vector<std::string>& args) {
         return kExitUsageError;
     }
     const Options& options = *parsed.options;
+    // A job of a batch: its parent may interrupt it (on Windows through the
+    // standard input it gave it).
+    if (options.progressFd >= 0) quellory::CallOnParentInterrupt([] { RecordInterruption(SIGINT); });
     if (options.verbose) av_log_set_level(AV_LOG_WARNING);
     PluginLog log(options.verbose);
     auto fail = [&](const std::string& message, int code) {

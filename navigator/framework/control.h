@@ -45,6 +45,10 @@ public:
 
     ControlPeer* Peer() const { return peer_.get(); }
 
+    // The window now draws at another scale: pictures loaded from files are
+    // loaded again for it (TForm::ScaleChanged).
+    virtual void ScaleChanged(int pictureScale) { (void)pictureScale; }
+
 protected:
     // Joins the owner's components; the owner frees it unless it is freed
     // first.

@@ -17,14 +17,21 @@ void Repaint(TControl& control) {
     if (TForm* owner = control.Owner()) owner->Invalidate();
 }
 
-RECT BoxOf(const TControl& control) {
-    return RECT{control.Left(), control.Top(), control.Left() + control.Width(), control.Top() + control.Height()};
+// The control's box in device pixels of a form drawn at `scale`.
+RECT BoxOf(const TControl& control, int scale) {
+    const TRect box = control.BoundsRect();
+    return RECT{box.Left * scale, box.Top * scale, box.Right * scale, box.Bottom * scale};
 }
 
-void DrawCaption(HDC dc, const std::string& caption, const TFont& font, COLORREF color, RECT box, UINT format) {
+int ScaleOf(const TControl& control) {
+    return control.Owner() != nullptr ? control.Owner()->PixelScale() : 1;
+}
+
+void DrawCaption(HDC dc, const std::string& caption, const TFont& font, COLORREF color, RECT box, UINT format,
+                 int scale) {
     if (caption.empty()) return;
     const std::wstring text = platform::Utf8ToWide(caption);
-    HGDIOBJ old = SelectObject(dc, FontFor(font));
+    HGDIOBJ old = SelectObject(dc, FontFor(ScaledFont(font, scale)));
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, color);
     DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &box, format | DT_NOPREFIX);
@@ -87,14 +94,18 @@ TLabel::TLabel(TForm* owner) : TControl(owner) {
 
 void TLabel::Changed() {
     if (autoSize_) {
+        // Measured in the font the label is drawn in, then given back in
+        // design pixels, rounded up so that no glyph is cut.
+        const int scale = ScaleOf(*this);
         const std::wstring text = platform::Utf8ToWide(caption_);
         HDC screen = GetDC(nullptr);
-        HGDIOBJ old = SelectObject(screen, FontFor(font_));
+        HGDIOBJ old = SelectObject(screen, FontFor(ScaledFont(font_, scale)));
         SIZE extent{};
         GetTextExtentPoint32W(screen, text.c_str(), static_cast<int>(text.size()), &extent);
         SelectObject(screen, old);
         ReleaseDC(nullptr, screen);
-        if (extent.cx != Width()) SetSize(extent.cx, Height());
+        const int width = (extent.cx + scale - 1) / scale;
+        if (width != Width()) SetSize(width, Height());
     }
     Repaint(*this);
 }
@@ -136,9 +147,9 @@ void ClickControl(TControl& control) {
     }
 }
 
-void PaintControl(HDC dc, TControl& control, bool focused) {
+void PaintControl(HDC dc, TControl& control, bool focused, int scale) {
     if (!control.Visible() || control.Width() <= 0 || control.Height() <= 0) return;
-    const RECT box = BoxOf(control);
+    const RECT box = BoxOf(control, scale);
     const int saved = SaveDC(dc);
     IntersectClipRect(dc, box.left, box.top, box.right, box.bottom);
     if (auto* label = dynamic_cast<TLabel*>(&control)) {
@@ -147,20 +158,21 @@ void PaintControl(HDC dc, TControl& control, bool focused) {
             FillRect(dc, &box, brush);
             DeleteObject(brush);
         }
-        DrawCaption(dc, label->Caption(), label->Font(), ToColorRef(label->FontColor()), box, LabelFormat(*label));
+        DrawCaption(dc, label->Caption(), label->Font(), ToColorRef(label->FontColor()), box, LabelFormat(*label), scale);
         if (focused) DrawFocusRect(dc, &box);
     } else if (auto* image = dynamic_cast<TImage*>(&control)) {
-        DrawPicture(dc, box.left, box.top, image->Shown(), control.Width(), control.Height());
+        DrawPicture(dc, control.Left(), control.Top(), image->Shown(), control.Width(), control.Height(), scale);
     } else if (auto* button = dynamic_cast<TRzBmpButton*>(&control)) {
-        DrawPicture(dc, box.left, box.top, button->CurrentPicture(), control.Width(), control.Height());
+        DrawPicture(dc, control.Left(), control.Top(), button->CurrentPicture(), control.Width(), control.Height(),
+                    scale);
         RECT captionBox = box;
-        // A pressed button shows its caption one pixel lower and right.
-        if (control.Peer()->down) OffsetRect(&captionBox, 1, 1);
+        // A pressed button shows its caption one design pixel lower and right.
+        if (control.Peer()->down) OffsetRect(&captionBox, scale, scale);
         DrawCaption(dc, button->Caption(), button->Font(), ToColorRef(button->FontColor()), captionBox,
-                    DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+                    DT_CENTER | DT_VCENTER | DT_SINGLELINE, scale);
         if (focused) {
             RECT inner = box;
-            InflateRect(&inner, -2, -2);
+            InflateRect(&inner, -2 * scale, -2 * scale);
             DrawFocusRect(dc, &inner);
         }
     }

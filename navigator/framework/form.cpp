@@ -1,5 +1,6 @@
 #include "form.h"
 
+#include "control.h"
 #include "error_box.h"
 #include "fonts.h"
 
@@ -14,6 +15,11 @@ void TForm::DoCreate() {
         ShowErrorBox(error.what());
     }
     if (!DesignFaceInUse()) FitCaptions();
+}
+
+void TForm::ScaleChanged(int pictureScale) {
+    for (TControl* control : components_) control->ScaleChanged(pictureScale);
+    Invalidate();
 }
 
 }  // namespace quellory::framework

@@ -46,8 +46,21 @@ public:
     void CenterOn(TForm* window) { centerOn_ = window; }
     TForm* CenteredOn() const { return centerOn_; }
 
-    // The window's shape from now on; the window owns it.
-    void SetWindowRgn(const TRegion& region);
+    // The scale of the pictures the window's screen wants: 2 on a
+    // high-density screen, else 1.
+    int PictureScale() const;
+    // Device pixels per design pixel that this window maps itself. Qt
+    // scales its windows itself (1 there); on Windows the program does, by
+    // the window's DPI (DesignScaleForDpi).
+    int PixelScale() const;
+    // What the toolkit calls when the window's screen wants its pictures at
+    // another scale: each control loads its pictures again at that scale.
+    virtual void ScaleChanged(int pictureScale);
+
+    // The window's shape from now on, in pixels of a picture at
+    // `regionScale` (1: design pixels; else the window's PixelScale); the
+    // window owns it.
+    void SetWindowRgn(const TRegion& region, int regionScale = 1);
     // Releases the mouse and starts the desktop's interactive move, as a
     // drag on a caption bar would.
     void BeginSystemMove();

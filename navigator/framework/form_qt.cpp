@@ -195,7 +195,14 @@ void TForm::ShowModal() { peer_->widget->RunModal(); }
 void TForm::Invalidate() { peer_->widget->update(); }
 void TForm::BeginSystemMove() { peer_->widget->BeginSystemMove(); }
 
-void TForm::SetWindowRgn(const TRegion& region) {
+// Qt scales the window and its pictures itself: shapes stay in design
+// pixels, and the double-size pictures serve on any screen scaled above 1.
+int TForm::PictureScale() const {
+    return qGuiApp != nullptr && qGuiApp->devicePixelRatio() > 1.0 ? 2 : 1;
+}
+int TForm::PixelScale() const { return 1; }
+
+void TForm::SetWindowRgn(const TRegion& region, int) {
     peer_->widget->setMask(ToQRegion(region));
 }
 

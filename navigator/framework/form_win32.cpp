@@ -23,6 +23,36 @@ namespace {
 
 // The system's move command: SC_MOVE with the caption hit-test code.
 constexpr WPARAM kSystemMoveByCaption = 0xF012;
+// WM_DPICHANGED (Windows 8.1) and WM_GETDPISCALEDSIZE (Windows 10 1703),
+// named here because older headers lack them.
+constexpr UINT kDpiChanged = 0x02E0;
+constexpr UINT kGetDpiScaledSize = 0x02E4;
+
+// The DPI of the window's monitor where the system tells it per window
+// (Windows 10 1607 and later), else the system's.
+int WindowDpi(HWND window) {
+    using GetDpiForWindowCall = UINT(WINAPI*)(HWND);
+    static const auto getDpiForWindow = reinterpret_cast<GetDpiForWindowCall>(
+        reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+    if (getDpiForWindow != nullptr) {
+        if (const UINT dpi = getDpiForWindow(window); dpi != 0) return static_cast<int>(dpi);
+    }
+    HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
+    ReleaseDC(nullptr, screen);
+    return dpi > 0 ? dpi : 96;
+}
+
+// The window's size on screen: its design size at its scale.
+SIZE ScreenSize(const TForm& form, int scale) {
+    return SIZE{form.ClientSize().Width * scale, form.ClientSize().Height * scale};
+}
+
+// A device coordinate in design pixels, rounded down (also left of and
+// above the window, where a captured mouse may be).
+int DesignPixel(int device, int scale) {
+    return device >= 0 ? device / scale : -((-device + scale - 1) / scale);
+}
 
 TForm* FormOfWindow(HWND window) {
     return reinterpret_cast<TForm*>(GetWindowLongPtrW(window, GWLP_USERDATA));
@@ -83,19 +113,20 @@ void MoveFocus(TForm& form, bool back) {
 void Paint(TForm& form, HWND window) {
     PAINTSTRUCT paint;
     HDC screen = BeginPaint(window, &paint);
-    const TSize size = form.ClientSize();
+    const int scale = form.PixelScale();
+    const SIZE size = ScreenSize(form, scale);
     // Drawn off screen first, so the controls never flicker over the skin.
     HDC memory = CreateCompatibleDC(screen);
-    HBITMAP buffer = CreateCompatibleBitmap(screen, size.Width, size.Height);
+    HBITMAP buffer = CreateCompatibleBitmap(screen, size.cx, size.cy);
     HGDIOBJ old = SelectObject(memory, buffer);
-    CanvasPeer canvasPeer{memory};
+    CanvasPeer canvasPeer{memory, scale};
     TCanvas canvas(canvasPeer);
     form.Paint(canvas);
     for (int i = 0; i < form.ComponentCount(); ++i) {
         TControl* control = form.Components(i);
-        PaintControl(memory, *control, control == form.Peer()->focused);
+        PaintControl(memory, *control, control == form.Peer()->focused, scale);
     }
-    BitBlt(screen, 0, 0, size.Width, size.Height, memory, 0, 0, SRCCOPY);
+    BitBlt(screen, 0, 0, size.cx, size.cy, memory, 0, 0, SRCCOPY);
     SelectObject(memory, old);
     DeleteObject(buffer);
     DeleteDC(memory);
@@ -105,7 +136,8 @@ void Paint(TForm& form, HWND window) {
 // Centred on the form it is to be centred on, whole on that form's screen;
 // else centred on the desktop's work area.
 POINT FirstPosition(const TForm& form) {
-    const TSize size = form.ClientSize();
+    const SIZE screenSize = ScreenSize(form, form.PixelScale());
+    const TSize size{screenSize.cx, screenSize.cy};
     RECT area{};
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
     const TForm* centerOn = form.CenteredOn();
@@ -124,6 +156,21 @@ POINT FirstPosition(const TForm& form) {
                  area.top + (area.bottom - area.top - size.Height) / 2};
 }
 
+// The window takes a new scale: its size, with its top-left corner at
+// `at`, and its shape follow at once; its pictures are loaded again when
+// the scale differs.
+void ApplyScale(TForm& form, int scale, POINT at) {
+    FormPeer& peer = *form.Peer();
+    const bool changed = scale != peer.scale;
+    peer.scale = scale;
+    const SIZE size = ScreenSize(form, scale);
+    SetWindowPos(peer.window, nullptr, at.x, at.y, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+    if (!changed) return;
+    if (!peer.shape.empty()) form.SetWindowRgn(TRegion(peer.shape), peer.shapeScale);
+    form.ScaleChanged(scale);
+    form.Invalidate();
+}
+
 bool AnyOtherFormVisible(const TForm& form) {
     for (TForm* other : LiveForms()) {
         if (other != &form && IsWindowVisible(other->Peer()->window)) return true;
@@ -135,9 +182,24 @@ LRESULT CALLBACK FormProcedure(HWND window, UINT message, WPARAM wParam, LPARAM 
     TForm* form = FormOfWindow(window);
     if (form == nullptr) return DefWindowProcW(window, message, wParam, lParam);
     FormPeer& peer = *form->Peer();
-    const int x = GET_X_LPARAM(lParam);
-    const int y = GET_Y_LPARAM(lParam);
+    // Mouse positions in design pixels (the other messages do not use them).
+    const int x = DesignPixel(GET_X_LPARAM(lParam), peer.scale);
+    const int y = DesignPixel(GET_Y_LPARAM(lParam), peer.scale);
     switch (message) {
+        case kGetDpiScaledSize: {
+            // The size the window wants at the coming DPI, so that the
+            // rectangle the system then suggests is the right one.
+            auto* size = reinterpret_cast<SIZE*>(lParam);
+            *size = ScreenSize(*form, DesignScaleForDpi(LOWORD(wParam)));
+            return TRUE;
+        }
+        case kDpiChanged: {
+            // Moved to a monitor of another DPI: laid out again at its scale
+            // where the system suggests.
+            const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
+            ApplyScale(*form, DesignScaleForDpi(LOWORD(wParam)), POINT{suggested->left, suggested->top});
+            return 0;
+        }
         case WM_PAINT:
             Paint(*form, window);
             return 0;
@@ -272,6 +334,11 @@ TForm::TForm(TForm* owner, TSize clientSize, const std::string& className)
                                     owner != nullptr ? owner->Peer()->window : nullptr, nullptr,
                                     GetModuleHandleW(nullptr), nullptr);
     SetWindowLongPtrW(peer_->window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    // Sized for the DPI of the monitor it was made on; the controls made
+    // next measure their text at that scale.
+    peer_->scale = DesignScaleForDpi(WindowDpi(peer_->window));
+    const SIZE size = ScreenSize(*this, peer_->scale);
+    SetWindowPos(peer_->window, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     LiveForms().push_back(this);
 }
 
@@ -292,9 +359,18 @@ TRect TForm::BoundsRect() const {
     return TRect{box.left, box.top, box.right, box.bottom};
 }
 
+int TForm::PictureScale() const { return peer_->scale; }
+int TForm::PixelScale() const { return peer_->scale; }
+
 void TForm::Show() {
     if (!peer_->placed) {
         peer_->placed = true;
+        // A prompt shown over a window of another scale takes that one, as
+        // it will stand on that window's monitor.
+        if (centerOn_ != nullptr && centerOn_->PixelScale() != peer_->scale) {
+            const TRect bounds = BoundsRect();
+            ApplyScale(*this, centerOn_->PixelScale(), POINT{bounds.Left, bounds.Top});
+        }
         const POINT at = FirstPosition(*this);
         SetWindowPos(peer_->window, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
@@ -321,12 +397,17 @@ void TForm::BeginSystemMove() {
     SendMessageW(peer_->window, WM_SYSCOMMAND, kSystemMoveByCaption, 0);
 }
 
-void TForm::SetWindowRgn(const TRegion& region) {
+void TForm::SetWindowRgn(const TRegion& region, int regionScale) {
+    // Kept, to be shaped again at another scale.
+    peer_->shape = region;
+    peer_->shapeScale = regionScale;
+    const int scale = peer_->scale;
+    const auto device = [&](int v) { return v * scale / regionScale; };
     // One rectangle per row, combined one at a time; the rows never overlap,
     // so the exclusive-or is their union.
     HRGN shape = CreateRectRgn(0, 0, 0, 0);
     for (const TRect& row : region) {
-        HRGN rect = CreateRectRgn(row.Left, row.Top, row.Right, row.Bottom);
+        HRGN rect = CreateRectRgn(device(row.Left), device(row.Top), device(row.Right), device(row.Bottom));
         CombineRgn(shape, rect, shape, RGN_XOR);
         DeleteObject(rect);
     }
@@ -372,11 +453,16 @@ void TForm::ShowModal() {
 void TForm::FitCaptions() {
     // Where Tahoma is missing, a caption of a fixed box gets smaller one
     // pixel at a time until it fits.
+    // Measured at the window's scale, as the caption is drawn.
     HDC screen = GetDC(nullptr);
-    const auto fits = [screen](const std::string& caption, const TFont& font, int width, int height, UINT format) {
+    const int scale = peer_->scale;
+    const auto fits = [screen, scale](const std::string& caption, const TFont& font, int width, int height,
+                                      UINT format) {
         const std::wstring text = platform::Utf8ToWide(caption);
+        width *= scale;
+        height *= scale;
         RECT needed{0, 0, width, height};
-        HGDIOBJ old = SelectObject(screen, FontFor(font));
+        HGDIOBJ old = SelectObject(screen, FontFor(ScaledFont(font, scale)));
         DrawTextW(screen, text.c_str(), static_cast<int>(text.size()), &needed, format | DT_CALCRECT | DT_NOPREFIX);
         SelectObject(screen, old);
         return needed.right - needed.left <= width && needed.bottom - needed.top <= height;

@@ -34,6 +34,9 @@ public:
     bool WordWrap() const { return wordWrap_; }
     void SetWordWrap(bool wordWrap);
 
+    // An auto-sized label measures its text again at the new scale.
+    void ScaleChanged(int) override { Changed(); }
+
 protected:
     // The toolkit shows the changed state (and sizes an auto-sized label).
     void Changed();

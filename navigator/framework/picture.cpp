@@ -19,7 +19,19 @@ TPicture TPicture::WithTransparentColor(TColor key) const {
     for (std::uint32_t& pixel : keyed) {
         if ((pixel & 0xFFFFFFu) == rgb) pixel = 0;
     }
-    return TPicture(width_, height_, std::move(keyed), scale_);
+    return TPicture(width_, height_, std::move(keyed), scale_).WithFile(file_);
+}
+
+TPicture TPicture::WithScale(int scale) const {
+    TPicture copy = *this;
+    copy.scale_ = scale;
+    return copy;
+}
+
+TPicture TPicture::WithFile(Source file) const {
+    TPicture copy = *this;
+    copy.file_ = std::move(file);
+    return copy;
 }
 
 std::string DoubleSizePath(const std::string& path) {
@@ -29,10 +41,35 @@ std::string DoubleSizePath(const std::string& path) {
     return hasExtension ? path.substr(0, dot) + "@2x" + path.substr(dot) : path + "@2x";
 }
 
-TPicture LoadPictureForScreens(const std::string& path, const char* format) {
+TPicture LoadDoubleSizePicture(const std::string& path, const char* format, int width, int height) {
+    // A double-size file that is missing, broken or of another size is
+    // passed over: the design-size picture still serves.
+    try {
+        const TPicture picture = LoadPictureFile(DoubleSizePath(path), format);
+        if (picture.Width() != 2 * width || picture.Height() != 2 * height) return {};
+        return picture.WithScale(2);
+    } catch (const EPictureError&) {
+        return {};
+    }
+}
+
+TPicture LoadPictureForScale(const std::string& path, const char* format, int scale) {
     TPicture picture = LoadPictureFile(path, format);
-    TPicture doubleSize = LoadDoubleSizePicture(path, format, picture.Width(), picture.Height());
-    return doubleSize.Empty() ? picture : doubleSize;
+    if (scale > 1) {
+        TPicture doubleSize = LoadDoubleSizePicture(path, format, picture.Width(), picture.Height());
+        if (!doubleSize.Empty()) picture = std::move(doubleSize);
+    }
+    return picture.WithFile({path, format});
+}
+
+TPicture ReloadedForScale(const TPicture& picture, int scale) {
+    const TPicture::Source& file = picture.File();
+    if (file.path.empty()) return picture;
+    try {
+        return LoadPictureForScale(file.path, file.format.c_str(), scale);
+    } catch (const EPictureError&) {
+        return picture;
+    }
 }
 
 }  // namespace quellory::framework

@@ -1,5 +1,7 @@
 #include "picture_control.h"
 
+#include "form.h"
+
 namespace quellory::framework {
 
 void TImage::SetPicture(const TPicture& picture) {
@@ -8,7 +10,11 @@ void TImage::SetPicture(const TPicture& picture) {
 }
 
 void TImage::LoadFromFile(const std::string& path) {
-    SetPicture(LoadPictureForScreens(path, "bmp"));
+    SetPicture(LoadPictureForScale(path, "bmp", Owner() != nullptr ? Owner()->PictureScale() : 1));
+}
+
+void TImage::ScaleChanged(int pictureScale) {
+    SetPicture(ReloadedForScale(picture_, pictureScale));
 }
 
 void TImage::SetTransparent(bool transparent) {

@@ -18,6 +18,9 @@ public:
     // Loads a BMP picture (its double-size version on high-density screens);
     // throws EPictureError and keeps the old picture.
     void LoadFromFile(const std::string& path);
+    // A picture loaded from a file is loaded again at the new scale; where
+    // that fails the picture stays.
+    void ScaleChanged(int pictureScale) override;
     const TPicture& Picture() const { return picture_; }
 
     void SetTransparent(bool transparent);

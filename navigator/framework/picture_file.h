@@ -24,6 +24,13 @@ public:
 // size on a high-density screen. Copies share the pixels.
 class TPicture {
 public:
+    // The file a picture was loaded from, so that it can be loaded again
+    // at another scale.
+    struct Source {
+        std::string path;
+        std::string format;
+    };
+
     TPicture() = default;
     TPicture(int width, int height, std::vector<std::uint32_t> pixels, int scale = 1);
 
@@ -33,16 +40,22 @@ public:
     int Scale() const { return scale_; }
     const std::uint32_t* Pixels() const { return pixels_ ? pixels_->data() : nullptr; }
     std::uint32_t Pixel(int x, int y) const { return (*pixels_)[static_cast<std::size_t>(y) * width_ + x]; }
+    // Empty for a picture made in memory.
+    const Source& File() const { return file_; }
 
     // The picture with every pixel of colour `key` (alpha ignored) made
     // fully transparent (all four bytes zero).
     TPicture WithTransparentColor(TColor key) const;
+    // The same pixels at another scale, or as loaded from another file.
+    TPicture WithScale(int scale) const;
+    TPicture WithFile(Source file) const;
 
 private:
     int width_ = 0;
     int height_ = 0;
     int scale_ = 1;
     std::shared_ptr<const std::vector<std::uint32_t>> pixels_;
+    Source file_;
 };
 
 // Decodes the picture at `path`; `format` ("png", "bmp") names the only
@@ -53,15 +66,24 @@ TPicture LoadPictureFile(const std::string& path, const char* format);
 // "Main.png", "Buttons/Close@2x.BMP" beside "Buttons/Close.BMP".
 std::string DoubleSizePath(const std::string& path);
 
+// The scale a screen of `dpi` dots per inch draws the designs at: twice
+// the design size from 144 (150 %) up, the design size below.
+constexpr int DesignScaleForDpi(int dpi) { return dpi >= 144 ? 2 : 1; }
+
 // The double-size version of the picture at `path`, whose own size is
-// `width` x `height`, with scale 2: when a screen of the program has a
-// device pixel ratio above 1 and the file is there, decodes, and is exactly
-// twice the size. Otherwise an empty picture, and the picture itself serves.
+// `width` x `height`, with scale 2: when that file exists, decodes as
+// `format` and is exactly twice the size. Otherwise an empty picture, and
+// the picture itself serves.
 TPicture LoadDoubleSizePicture(const std::string& path, const char* format, int width, int height);
 
-// The picture at `path` as the screens in use want it: its double-size
-// version where that serves, else the picture itself. Throws EPictureError
-// when the picture itself cannot be read.
-TPicture LoadPictureForScreens(const std::string& path, const char* format);
+// The picture at `path` for a window drawn at `scale`: at 2 its
+// double-size version where that serves, else the picture itself. Either
+// remembers `path` as its file. Throws EPictureError when the picture
+// itself cannot be read.
+TPicture LoadPictureForScale(const std::string& path, const char* format, int scale);
+
+// The picture loaded again from its file at `scale`; the picture itself
+// when it has no file or the file cannot be read any more.
+TPicture ReloadedForScale(const TPicture& picture, int scale);
 
 }  // namespace quellory::framework

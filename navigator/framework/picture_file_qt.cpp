@@ -3,7 +3,6 @@
 #include "qt_bridge.h"
 
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QImageReader>
 #include <QString>
 
@@ -54,16 +53,6 @@ TPicture LoadPictureFile(const std::string& path, const char* format) {
     if (picture.isNull()) {
         throw EPictureError("Cannot read picture file \"" + path + "\": " + whyNot.toStdString() + ".");
     }
-    return FromQImage(picture);
-}
-
-TPicture LoadDoubleSizePicture(const std::string& path, const char* format, int width, int height) {
-    if (QGuiApplication::instance() == nullptr || qApp->devicePixelRatio() <= 1.0) return {};
-    bool exists = false;
-    QString whyNot;
-    QImage picture = ReadPicture(QString::fromStdString(DoubleSizePath(path)), format, exists, whyNot);
-    if (picture.isNull() || picture.size() != QSize(width, height) * 2) return {};
-    picture.setDevicePixelRatio(2.0);
     return FromQImage(picture);
 }
 

@@ -99,10 +99,4 @@ TPicture LoadPictureFile(const std::string& path, const char* format) {
     return TPicture(static_cast<int>(width), static_cast<int>(height), std::move(pixels));
 }
 
-// The program is not marked as aware of high-density screens: Windows
-// scales its windows, and the design-size pictures serve.
-TPicture LoadDoubleSizePicture(const std::string&, const char*, int, int) {
-    return {};
-}
-
 }  // namespace quellory::framework

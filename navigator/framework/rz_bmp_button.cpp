@@ -22,6 +22,13 @@ void TRzBmpButton::SetDisabled(const TPicture& picture) {
     Changed();
 }
 
+void TRzBmpButton::ScaleChanged(int pictureScale) {
+    SetUp(ReloadedForScale(bitmaps_.Up, pictureScale));
+    SetHot(ReloadedForScale(bitmaps_.Hot, pictureScale));
+    SetDown(ReloadedForScale(bitmaps_.Down, pictureScale));
+    SetDisabled(ReloadedForScale(bitmaps_.Disabled, pictureScale));
+}
+
 void TRzBmpButton::SetCaption(const std::string& caption) {
     caption_ = caption;
     Changed();

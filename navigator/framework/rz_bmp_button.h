@@ -29,6 +29,9 @@ public:
     void SetDown(const TPicture& picture);
     void SetDisabled(const TPicture& picture);
     const Pictures& Bitmaps() const { return bitmaps_; }
+    // The state pictures loaded from files are loaded again at the new
+    // scale; where that fails a picture stays.
+    void ScaleChanged(int pictureScale) override;
 
     void SetTransparentColor(TColor color) { transparent_ = color; }
     const std::string& Caption() const { return caption_; }

@@ -22,10 +22,14 @@ struct ControlPeer {
 
 struct CanvasPeer {
     HDC dc;
+    int scale = 1;  // device pixels per design pixel
 };
 
 struct FormPeer {
     HWND window = nullptr;
+    int scale = 1;  // device pixels per design pixel, from the window's DPI
+    TRegion shape;  // as last given, in pixels of a picture at shapeScale
+    int shapeScale = 1;
     bool placed = false;
     bool modal = false;
     bool modalDone = false;
@@ -43,12 +47,18 @@ std::vector<TForm*>& LiveForms();
 HFONT FontFor(const TFont& font);
 COLORREF ToColorRef(TColor color);
 
-// Draws the picture's top-left width x height pixels at (x, y); its
-// transparent pixels leave what is beneath.
-void DrawPicture(HDC dc, int x, int y, const TPicture& picture, int width, int height);
+// The font at `scale` times its design height.
+TFont ScaledFont(TFont font, int scale);
 
-// Paints a control in the form's client coordinates.
-void PaintControl(HDC dc, TControl& control, bool focused);
+// Draws the picture's top-left width x height design pixels at (x, y), all
+// in design pixels of a device drawn at `scale`: a picture of that scale
+// pixel for pixel, another one stretched to it. Its transparent pixels
+// leave what is beneath.
+void DrawPicture(HDC dc, int x, int y, const TPicture& picture, int width, int height, int scale);
+
+// Paints a control of a form drawn at `scale`, its box in the form's design
+// pixels.
+void PaintControl(HDC dc, TControl& control, bool focused, int scale);
 // Whether a control takes the mouse (every control but hidden ones).
 bool TakesMouse(const TControl& control);
 // Whether Tab reaches it.

@@ -19,6 +19,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fcntl.h>
+#include <fstream>
+#include <random>
 #include <algorithm>
 #include <memory>
 #include <optional>
@@ -343,6 +345,141 @@ TEST_F(ConvhostUnderWine, CtrlCEndsWithTheShellsCodeAndAReadableAvi) {
     double frames = Number(Probe(out, "v:0"), "nb_frames");
     EXPECT_GT(frames, 0);
     EXPECT_LT(frames, 120 * 15);
+}
+
+// The batch form: inputs named with a blank, an ampersand and CJK, and one
+// that is no media at all, found by a Windows pattern that cmd.exe would
+// pass on unexpanded.
+TEST_F(ConvhostUnderWine, ConvertsAPatternAsABatch) {
+    fs::create_directories("batch-in");
+    const std::vector<std::string> good{"clip one", "rock & roll", "假期_東京"};
+    for (std::size_t i = 0; i < good.size(); ++i)
+        Make("batch-in/" + good[i] + ".mkv",
+             {"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=25:duration=1", "-f", "lavfi", "-i",
+              "sine=frequency=" + std::to_string(300 + 200 * i) + ":sample_rate=48000:duration=1", "-c:v", "mpeg4"});
+    {
+        std::ofstream random("batch-in/random.mkv", std::ios::binary);
+        std::mt19937 bytes(26);
+        for (int i = 0; i < 6000; ++i) random.put(char(bytes()));
+    }
+    fs::remove_all("batch-out");
+    ProgramResult w = Windows({"--to", "avi", "batch-in\\*.mkv", "-o", "batch-out", "-j", "2"});
+    EXPECT_EQ(w.exitCode, 1) << w.errors;
+    for (const std::string& name : good) {
+        SCOPED_TRACE(name);
+        ProgramResult single = Windows({"-q", "-y", "batch-in\\" + name + ".mkv", name + "-single.avi"});
+        ASSERT_EQ(single.exitCode, 0) << single.errors;
+        EXPECT_TRUE(ReadFileBytes("batch-out/" + name + ".avi") == ReadFileBytes(name + "-single.avi"));
+        EXPECT_THAT(w.output, ::testing::ContainsRegex("converted +[0-9.]+ [KM]iB +0:[0-9]+  batch-in\\\\" + name));
+    }
+    EXPECT_FALSE(fs::exists("batch-out/random.avi"));
+    EXPECT_THAT(w.errors, HasSubstr("convhost: 'batch-in\\random.mkv': cannot open 'batch-in\\random.mkv'"));
+    EXPECT_THAT(w.output, HasSubstr("convhost: 3 converted, 1 failed, 0 skipped"));
+    // Sorted by name, whatever order the folder lists them in.
+    EXPECT_LT(w.output.find("clip one"), w.output.find("random"));
+    EXPECT_LT(w.output.find("random"), w.output.find("假期"));
+
+    // Again: each output exists and is skipped, and -y is needed to replace it.
+    ProgramResult again = Windows({"--to", "avi", "batch-in\\clip*.mkv", "-o", "batch-out"});
+    EXPECT_EQ(again.exitCode, 0) << again.errors;
+    EXPECT_THAT(again.errors, HasSubstr("note: skipping 'batch-in\\clip one.mkv': 'batch-out\\clip one.avi' exists"));
+}
+
+TEST_F(ConvhostUnderWine, RefusesABatchBeforeAnythingStarts) {
+    fs::create_directories("refused-in");
+    Make("refused-in/a.wav", {"-f", "lavfi", "-i", "sine=sample_rate=48000:duration=1"});
+    fs::copy_file("refused-in/a.wav", "refused-in/a.mkv", fs::copy_options::overwrite_existing);
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"--to", "ac3", "refused-in\\a.*", "-o", "refused-out"},
+         "'refused-in\\a.mkv' and 'refused-in\\a.wav' would both be written to 'refused-out\\a.ac3'"},
+        {{"--to", "xyz", "refused-in\\a.wav", "-o", "refused-out"}, "'.xyz'"},
+        {{"--to", "ac3", "refused-in\\*.mp4", "refused-in\\a.wav", "-o", "refused-out"},
+         "'refused-in\\*.mp4' matches no file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        ProgramResult w = Windows(c.args);
+        EXPECT_EQ(w.exitCode, 2) << w.errors;
+        EXPECT_THAT(w.errors, HasSubstr(c.message));
+        EXPECT_FALSE(fs::exists("refused-out"));
+    }
+}
+
+// Each job is a process of its own, with its own AC-3 encoder: four at once
+// give the bytes each gives alone.
+TEST_F(ConvhostUnderWine, ParallelAc3JobsGiveTheBytesOfSingleConversions) {
+    fs::create_directories("ac3-in");
+    std::vector<std::string> names;
+    for (int i = 0; i < 4; ++i) {
+        names.push_back("tone " + std::to_string(i));
+        Make("ac3-in/" + names.back() + ".wav",
+             {"-f", "lavfi", "-i", "sine=frequency=" + std::to_string(220 * (i + 1)) + ":sample_rate=48000:duration=3",
+              "-ac", "2"});
+    }
+    fs::remove_all("ac3-out");
+    ProgramResult w = Windows({"-q", "--to", "ac3", "ac3-in\\*.wav", "-o", "ac3-out", "-j", "4"});
+    ASSERT_EQ(w.exitCode, 0) << w.errors;
+    EXPECT_EQ(w.output + w.errors, "");
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(Windows({"-q", "-y", "ac3-in\\" + name + ".wav", name + "-alone.ac3"}).exitCode, 0);
+        EXPECT_TRUE(ReadFileBytes("ac3-out/" + name + ".ac3") == ReadFileBytes(name + "-alone.ac3"));
+        ExpectReadersAccept("ac3-out/" + name + ".ac3");
+    }
+}
+
+// Ctrl-C mid-way: with no console to share, only the batch gets it (a
+// SIGINT to the Wine process arrives as CTRL_C_EVENT) and stops its jobs.
+TEST_F(ConvhostUnderWine, CtrlCStopsEveryJobOfABatchAndStartsNoMore) {
+    Make("long.avi", {"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25:duration=120", "-f", "lavfi", "-i",
+                      "sine=sample_rate=48000:duration=120", "-c:v", "mpeg4", "-q:v", "10", "-c:a", "libmp3lame",
+                      "-b:a", "64k"});
+    fs::create_directories("stop-in");
+    for (const char* name : {"first.avi", "second.avi", "third.avi"})
+        fs::copy_file("long.avi", fs::path("stop-in") / name, fs::copy_options::overwrite_existing);
+    fs::remove_all("stop-out");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "stopped-out.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, "stopped-err.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<std::string> argv{"wine", exe_, "--to", "avi", "stop-in\\*.avi", "-o", "stop-out", "-j", "2"};
+    std::vector<char*> args;
+    for (auto& a : argv) args.push_back(a.data());
+    args.push_back(nullptr);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawnp(&pid, "wine", &actions, nullptr, args.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    auto written = [](const char* name) {
+        std::error_code error;
+        auto size = fs::file_size(fs::path("stop-out") / name, error);
+        return error ? 0 : size;
+    };
+    for (int i = 0; i < 800 && (written("first.avi") < (4u << 20) || written("second.avi") < (4u << 20)); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    kill(pid, SIGINT);
+    const std::optional<int> ended = WaitOrKill(pid);
+    if (!ended) FAIL() << "Ctrl-C did not end the batch";
+    const std::string errors = WithoutCarriageReturns(ReadFileText("stopped-err.txt"));
+    const std::string output = WithoutCarriageReturns(ReadFileText("stopped-out.txt"));
+    ASSERT_TRUE(WIFEXITED(*ended)) << errors;
+    EXPECT_EQ(WEXITSTATUS(*ended), 130) << errors;
+    for (const char* name : {"first.avi", "second.avi"}) {
+        SCOPED_TRACE(name);
+        const std::string out = std::string("stop-out/") + name;
+        EXPECT_THAT(errors, HasSubstr("interrupted; partial output kept in 'stop-out\\" + std::string(name) + "'"));
+        ExpectReadersAccept(out);
+        double frames = Number(Probe(out, "v:0"), "nb_frames");
+        EXPECT_GT(frames, 0);
+        EXPECT_LT(frames, 120 * 25);
+    }
+    EXPECT_FALSE(fs::exists("stop-out/third.avi"));
+    EXPECT_THAT(output, ::testing::ContainsRegex("stopped +[0-9.]+ MiB +0:[0-9]+  stop-in\\\\first.avi"));
+    EXPECT_THAT(output, ::testing::ContainsRegex("not started +- +-  stop-in\\\\third.avi"));
 }
 
 // Sets an environment variable for the programs started in one scope.

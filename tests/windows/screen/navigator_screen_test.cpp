@@ -13,6 +13,7 @@
 #include <QRegion>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -170,12 +171,12 @@ protected:
 
     // Starts the launcher of that folder (the registry written first) and
     // waits for its main window.
-    ScreenWindow StartLauncher(const fs::path& folder) {
+    ScreenWindow StartLauncher(const fs::path& folder, QSize size = kMainSize) {
         Screen().ImportRegistry(registry_);
         launchers_.push_back(Start(folder));
-        const auto window = Screen().WaitForWindow(kTitle, kMainSize);
+        const auto window = Screen().WaitForWindow(kTitle, size);
         if (!window) throw std::runtime_error("no launcher window came up: " + ReadFileText(scratch_ / "trace.log"));
-        Screen().MoveMouse({1279, 799});  // away from every control
+        Screen().MoveMouse(Screen().Corner());  // away from every control
         return *window;
     }
     ScreenWindow StartLauncher() { return StartLauncher(folder_); }
@@ -219,6 +220,21 @@ protected:
 
         const QImage skin = LoadPicture(folder / "NaviSkin" / "Main.png");
         ASSERT_EQ(skin.size(), kMainSize);
+        ExpectShapeOf(skin, screen, window);
+
+        // Inside, where no control lies over it: the skin's own pixels.
+        for (QPoint inside : {QPoint(300, 60), QPoint(180, 300), QPoint(20, 20), QPoint(450, 530), QPoint(880, 270)}) {
+            EXPECT_EQ(screen.pixelColor(window.geometry.topLeft() + inside), skin.pixelColor(inside))
+                << inside.x() << "," << inside.y();
+        }
+
+        Screen().Click(window.geometry.topLeft() + QPoint(843 + 13, 6 + 8));  // the close button
+        EXPECT_EQ(launchers_.back()->WaitForExit(5s), 0);
+    }
+
+    // The window on screen is cut to the shape the Linux region builder
+    // gives the skin picture.
+    static void ExpectShapeOf(const QImage& skin, const QImage& screen, const ScreenWindow& window) {
         const std::vector<ShapeRun> expected = LinuxShape(skin);
         for (const ShapeRun& run : expected) {
             for (int x = run.start; x < run.end; ++x) {
@@ -232,15 +248,6 @@ protected:
             ADD_FAILURE() << "first difference: on screen " << (seen != shown.end() ? ::testing::PrintToString(*seen) : "nothing")
                           << ", Linux region " << (wanted != expected.end() ? ::testing::PrintToString(*wanted) : "nothing");
         }
-
-        // Inside, where no control lies over it: the skin's own pixels.
-        for (QPoint inside : {QPoint(300, 60), QPoint(180, 300), QPoint(20, 20), QPoint(450, 530), QPoint(880, 270)}) {
-            EXPECT_EQ(screen.pixelColor(window.geometry.topLeft() + inside), skin.pixelColor(inside))
-                << inside.x() << "," << inside.y();
-        }
-
-        Screen().Click(window.geometry.topLeft() + QPoint(843 + 13, 6 + 8));  // the close button
-        EXPECT_EQ(launchers_.back()->WaitForExit(5s), 0);
     }
 
     fs::path folder_;
@@ -310,7 +317,7 @@ TEST_F(NavigatorOnScreen, AnEntryTurnsAmberUnderThePointerAndBackAfter) {
         << CountColour(screen, entry, amber) << " amber pixels";
     Keep(screen.copy(entry.adjusted(-20, -10, 60, 10)), "navigator-hover");
 
-    Screen().MoveMouse({1279, 799});
+    Screen().MoveMouse(Screen().Corner());
     EXPECT_TRUE(WaitUntil([&] { return CountColour(Screen().Screenshot(), entry, amber) == 0; }, 5s));
 }
 
@@ -460,7 +467,8 @@ TEST_F(NavigatorOnScreen, ASecondStartExitsAndBringsTheFirstForward) {
 
     // Covered by another window.
     auto cover = Screen().Start(Folders().programs / "shaped_window_probe.exe",
-                                {WindowsPath(scratch_ / "notes"), "0", "0", "1280", "800"});
+                                {WindowsPath(scratch_ / "notes"), "0", "0", std::to_string(Screen().Size().width()),
+                                 std::to_string(Screen().Size().height())});
     ASSERT_TRUE(Screen().WaitForWindow("Shaped Window Probe", Screen().Size()));
     ASSERT_TRUE(WaitUntil([&] { return !launcherShown(); }, 5s));
     auto second = Start(folder_);
@@ -520,6 +528,83 @@ TEST_F(NavigatorOnScreen, AProductThatCannotStartShowsTheErrorBoxAndTheLauncherG
     EXPECT_TRUE(LauncherVisible());
     Screen().Click(window.geometry.topLeft() + EntryAt(123) + QPoint(3, 3));
     EXPECT_TRUE(Prompt()) << "the launcher stopped answering";
+}
+
+// The Win32 body's own tests that need windows (navigator/*_win32_test.cpp
+// built as navigator_window_win32_tests), run on this display.
+TEST_F(NavigatorOnScreen, TheWindowTestsOfTheWin32BodyPass) {
+    const char* program = std::getenv("NAVIGATOR_WINDOW_TESTS");
+    if (program == nullptr || program[0] == '\0') GTEST_SKIP() << "NAVIGATOR_WINDOW_TESTS is not set";
+    const fs::path report = scratch_ / "report.xml";
+    auto run = Screen().Start(program, {"--gtest_output=xml:" + WindowsPath(report)},
+                              {"NAVIGATOR_PROGRAM_FOLDER=" + WindowsPath(folder_) + "\\"});
+    EXPECT_EQ(run->WaitForExit(60s), 0) << ReadFileText(report);
+}
+
+// The launcher on a screen of 192 dots per inch (200 %), which Wine tells
+// every program and never scales for it: run with WINE_SCREEN_DPI=192, a
+// CTest entry of its own; skipped on a screen of the design density.
+class NavigatorOnHighDensityScreen : public NavigatorOnScreen {
+protected:
+    void SetUp() override {
+        if (Screen().Dpi() < 144) GTEST_SKIP() << "needs a screen of 144 dots per inch or more";
+        NavigatorOnScreen::SetUp();
+    }
+
+    // Where the controls of the main window lie, in design pixels: the
+    // catalogue's rows with their marks, the links of the title band and
+    // of the bottom bar, the window buttons.
+    static QRegion ControlBoxes() {
+        QRegion boxes;
+        for (const auto& product : kCatalogue) boxes += QRect(EntryAt(product.id) - QPoint(12, 0), QSize(182, 13));
+        boxes += QRect(426, 80, 442, 24);
+        boxes += QRect(639, 489, 224, 25);
+        boxes += QRect(811, 6, 59, 16);
+        return boxes;
+    }
+};
+
+TEST_F(NavigatorOnHighDensityScreen, ShowsTheDoubleSizeSkinCutToItsShapeAndTakesClicksAtTwiceTheDesignSize) {
+    RegisterProduct(113, product_);
+    const ScreenWindow window = StartLauncher(folder_, kMainSize * 2);
+    const QImage screen = SettledScreenshot();
+    Keep(screen.copy(window.geometry.adjusted(-16, -16, 16, 16)), "navigator-main-192dpi");
+
+    const QImage skin = LoadPicture(folder_ / "NaviSkin" / "Main@2x.png");
+    ASSERT_EQ(skin.size(), kMainSize * 2);
+    ExpectShapeOf(skin, screen, window);
+    // Every pixel of the shape that no control covers is the double-size
+    // picture's own, not the design size's grown.
+    const QRegion controls = ControlBoxes();
+    int compared = 0, differing = 0;
+    for (const ShapeRun& run : LinuxShape(skin)) {
+        for (int x = run.start; x < run.end; ++x) {
+            if (controls.contains(QPoint(x / 2, run.y / 2))) continue;
+            ++compared;
+            differing += screen.pixel(window.geometry.topLeft() + QPoint(x, run.y)) != skin.pixel(x, run.y);
+        }
+    }
+    EXPECT_GT(compared, skin.width() * skin.height() / 2);
+    EXPECT_EQ(differing, 0) << "of " << compared << " pixels of the skin";
+
+    // The installed product's entry, clicked at twice its design position,
+    // starts it.
+    Screen().Click(window.geometry.topLeft() + (EntryAt(113) + QPoint(3, 3)) * 2);
+    ASSERT_TRUE(WaitUntil([&] { return ProductLog() == "start\n"; })) << ProductLog();
+    std::ofstream(scratch_ / "Product" / "gate").put('x');
+    ASSERT_TRUE(WaitUntil([&] { return ProductLog() == "start\nend\n"; })) << ProductLog();
+    ASSERT_TRUE(WaitUntil([&] { return Shown(kMainSize * 2) == 1; })) << "the launcher did not come back";
+
+    // One that is not installed opens the prompt at twice its size, whose
+    // close button closes it.
+    Screen().Click(window.geometry.topLeft() + (EntryAt(124) + QPoint(3, 3)) * 2);
+    const auto prompt = Screen().WaitForWindow(kTitle, kPromptSize * 2, 5s);
+    ASSERT_TRUE(prompt) << "no prompt at twice its size";
+    const QImage promptSkin = LoadPicture(folder_ / "NaviSkin" / "Download@2x.png");
+    const QPoint inside(320, 200);
+    EXPECT_EQ(SettledScreenshot().pixel(prompt->geometry.topLeft() + inside), promptSkin.pixel(inside));
+    Screen().Click(prompt->geometry.topLeft() + QPoint(273 + 13, 6 + 8) * 2);
+    EXPECT_TRUE(WaitUntil([&] { return Shown(kPromptSize * 2) == 0; }, 5s)) << "the close button left it open";
 }
 
 }  // namespace

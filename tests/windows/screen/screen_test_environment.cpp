@@ -69,9 +69,17 @@ int RunScreenTests(int argc, char** argv) {
     try {
         MutableFolders() = {Required("WINE_SCREEN_PREFIX"), Required("WINE_SCREEN_PROGRAMS"),
                             Required("NAVIGATOR_PROGRAM_FOLDER"), Required("WINE_SCREEN_ARTIFACTS")};
+        // A screen of another density where the run asks for one
+        // (WINE_SCREEN_DPI), large enough for windows at twice their size.
+        const char* dpi = std::getenv("WINE_SCREEN_DPI");
+        const int dotsPerInch = dpi != nullptr && dpi[0] != '\0' ? std::atoi(dpi) : 96;
+        const QSize size = dotsPerInch >= 144 ? QSize(1920, 1200) : QSize(1280, 800);
         screen = std::make_unique<WineScreen>(
             MutableFolders().prefix, kRootColour,
-            std::vector<std::string>{"navigator.exe", "shaped_window_probe.exe", "test_product.exe"});
+            std::vector<std::string>{"navigator.exe", "navigator_window_win32_tests.exe", "shaped_window_probe.exe",
+                                     "test_product.exe"},
+            size,
+            dotsPerInch);
     } catch (const std::exception& error) {
         std::cerr << "wine_screen_tests: " << error.what() << std::endl;
         return 1;

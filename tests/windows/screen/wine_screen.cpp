@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -144,8 +145,9 @@ std::optional<int> WineProgram::WaitForExit(std::chrono::milliseconds timeout) {
     return WEXITSTATUS(*status_);
 }
 
-WineScreen::WineScreen(fs::path prefix, QColor root, const std::vector<std::string>& unmanagedPrograms)
-    : prefix_(std::move(prefix)), root_(root) {
+WineScreen::WineScreen(fs::path prefix, QColor root, const std::vector<std::string>& unmanagedPrograms, QSize size,
+                       int dpi)
+    : prefix_(std::move(prefix)), root_(root), size_(size), dpi_(dpi) {
     // The display: Xvfb picks a free number and writes it to the pipe.
     int ready[2];
     if (pipe(ready) != 0) throw std::runtime_error("pipe failed");
@@ -162,8 +164,10 @@ WineScreen::WineScreen(fs::path prefix, QColor root, const std::vector<std::stri
         dup2(log, 1);
         dup2(log, 2);
         const std::string fd = std::to_string(ready[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x800x24", "-noreset", "-nolisten",
-               "tcp", static_cast<char*>(nullptr));
+        const std::string screen = std::to_string(size.width()) + "x" + std::to_string(size.height()) + "x24";
+        const std::string dpiText = std::to_string(dpi);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-dpi", dpiText.c_str(),
+               "-noreset", "-nolisten", "tcp", static_cast<char*>(nullptr));
         _exit(127);
     }
     close(ready[1]);
@@ -191,7 +195,11 @@ WineScreen::WineScreen(fs::path prefix, QColor root, const std::vector<std::stri
     }
     WaitStatus(Spawn({"wineserver", "-p10"}, "/dev/null"));
 
-    std::string registry = "REGEDIT4\n";
+    // Set on every start, so a run at another DPI leaves nothing behind.
+    char logPixels[16];
+    std::snprintf(logPixels, sizeof(logPixels), "%08x", static_cast<unsigned>(dpi));
+    std::string registry = "REGEDIT4\n[HKEY_CURRENT_USER\\Control Panel\\Desktop]\n\"LogPixels\"=dword:" +
+                           std::string(logPixels) + "\n";
     for (const std::string& program : unmanagedPrograms) {
         registry += "[HKEY_CURRENT_USER\\Software\\Wine\\AppDefaults\\" + program + "\\X11 Driver]\n\"Managed\"=\"N\"\n";
     }

@@ -59,13 +59,19 @@ public:
     // Starts the display and the prefix's server; the prefix is made first
     // when it is not ready. The programs named (a file name such as
     // "navigator.exe") get windows no window manager would need to handle.
-    WineScreen(std::filesystem::path prefix, QColor root, const std::vector<std::string>& unmanagedPrograms);
+    // Windows programs are told the screen has `dpi` dots per inch (the
+    // prefix's LogPixels, set on every start).
+    WineScreen(std::filesystem::path prefix, QColor root, const std::vector<std::string>& unmanagedPrograms,
+               QSize size = {1280, 800}, int dpi = 96);
     ~WineScreen();
     WineScreen(const WineScreen&) = delete;
     WineScreen& operator=(const WineScreen&) = delete;
 
     QColor Root() const { return root_; }
-    QSize Size() const { return {1280, 800}; }
+    QSize Size() const { return size_; }
+    int Dpi() const { return dpi_; }
+    // A point of the screen no window of a test covers.
+    QPoint Corner() const { return {size_.width() - 1, size_.height() - 1}; }
 
     // Imports registry text (the body of a .reg file, header included).
     void ImportRegistry(const std::string& text) const;
@@ -98,6 +104,8 @@ private:
 
     std::filesystem::path prefix_;
     QColor root_;
+    QSize size_;
+    int dpi_;
     pid_t xvfb_ = -1;
 };
 
