@@ -123,6 +123,6 @@ function(quellory_windows_resources target)
   configure_file(${templates}/resources.rc.in ${rc}.in @ONLY)
   file(GENERATE OUTPUT ${rc} INPUT ${rc}.in)
   target_sources(${target} PRIVATE ${rc})
-  # windres reports no dependencies: the files it reads are named here.
+  # The preprocessor's dependencies miss the files windres reads itself.
   set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS "${depends}")
 endfunction()
