@@ -6,9 +6,12 @@
 # cached, so a tree configured before this file existed takes them on its
 # next configure. The sanitizer, fuzz and cross trees keep their own flags.
 #
-# The reproducible-path features are left out: they rewrite the source paths
-# in the debug information, which breaks a debugger in the developer's tree,
-# and the packages are stripped of that information anyway.
+# The optimisation and debug flags stay the build type's (RelWithDebInfo
+# gives the same -O2 -g; a Debug tree keeps -O0), and fortify, which needs
+# optimisation, is left out of a Debug tree. The reproducible-path features
+# are left out too: they rewrite the source paths in the debug information,
+# which breaks a debugger in the developer's tree, and the packages are
+# stripped of that information anyway.
 option(QUELLORY_DEBIAN_BUILDFLAGS "Compile the native tree with dpkg-buildflags' hardening flags" ON)
 if(NOT QUELLORY_DEBIAN_BUILDFLAGS OR CMAKE_CROSSCOMPILING OR QUELLORY_SANITIZE OR QUELLORY_FUZZ)
   return()
@@ -24,6 +27,7 @@ function(quellory_debian_buildflag name out)
   execute_process(
     COMMAND ${CMAKE_COMMAND} -E env
             "DEB_BUILD_MAINT_OPTIONS=hardening=+all reproducible=-fixfilepath,-fixdebugpath"
+            "DEB_CFLAGS_MAINT_STRIP=-g -O2" "DEB_CXXFLAGS_MAINT_STRIP=-g -O2"
             ${DPKG_BUILDFLAGS} --get ${name}
     OUTPUT_VARIABLE value OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
   separate_arguments(value UNIX_COMMAND "${value}")
@@ -40,7 +44,11 @@ foreach(flag IN LISTS debian_cxxflags)
   add_compile_options($<$<COMPILE_LANGUAGE:CXX>:${flag}>)
 endforeach()
 foreach(flag IN LISTS debian_cppflags)
-  add_compile_options($<$<COMPILE_LANGUAGE:C,CXX>:${flag}>)
+  if(flag MATCHES "^-D_FORTIFY_SOURCE")
+    add_compile_options($<$<AND:$<COMPILE_LANGUAGE:C,CXX>,$<NOT:$<CONFIG:Debug>>>:${flag}>)
+  else()
+    add_compile_options($<$<COMPILE_LANGUAGE:C,CXX>:${flag}>)
+  endif()
 endforeach()
 add_link_options(${debian_ldflags})
 list(JOIN debian_cppflags " " cppflags)
