@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "system_error_text.h"
+
 namespace quellory::host {
 
 const char* const kModuleSuffix = ".dll";
@@ -10,13 +12,7 @@ namespace {
 
 std::string LastErrorText() {
     const DWORD code = GetLastError();
-    char* text = nullptr;
-    FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                   nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-    std::string why = text ? text : "";
-    if (text) LocalFree(text);
-    while (!why.empty() && (why.back() == '\n' || why.back() == '\r' || why.back() == ' ')) why.pop_back();
-    return why + " (error " + std::to_string(code) + ")";
+    return SystemErrorText(code) + " (error " + std::to_string(code) + ")";
 }
 
 }  // namespace

@@ -40,6 +40,7 @@ extern "C" {
 #include "ima_codec.h"
 #include "ima_libavcodec.h"
 #include "ima_quality.h"
+#include "ima_trellis.h"
 #include "yuv_to_rgb565.h"
 
 namespace {
@@ -204,8 +205,42 @@ void BM_ImaSearchLibavcodec(benchmark::State& state, int trellis) {
     EncodeWithLibavcodecLoop(state, SearchPcm(), kSearchRate, kSearchBlock, trellis);
 }
 
+// The trellis search alone, block after block as the encoder runs it
+// (each block starting from the step index the last one ended with), on
+// 10 s of 22.05 kHz stereo in 1024-byte blocks, with each form of its lanes.
+using quellory::ima::TrellisSearch;
+constexpr TrellisSearch::Lanes kSearchLanes[] = {TrellisSearch::Lanes::kAvx2, TrellisSearch::Lanes::kSse2,
+                                                 TrellisSearch::Lanes::kPortable};
+
+std::string LanesBenchmarkName(TrellisSearch::Lanes lanes) {
+    return std::string("ima_search/") + TrellisSearch::LanesName(lanes);
+}
+
+void BM_ImaTrellisLanes(benchmark::State& state, TrellisSearch::Lanes lanes) {
+    static const std::vector<int16_t> pcm = quellory::rgbmovie::testing::SweepWithNoise(22050, 2, 10.0, 1.0);
+    const int frames = quellory::ima::SamplesPerBlock(1024, 2);
+    TrellisSearch search(2, frames, lanes);
+    std::vector<uint8_t> nibbles(2 * std::size_t(frames));
+    const std::size_t blocks = pcm.size() / (2 * std::size_t(frames));
+    for (auto _ : state) {
+        int index[2] = {0, 0}, end[2];
+        int64_t cost[2];
+        for (std::size_t b = 0; b < blocks; ++b) {
+            search.Search(pcm.data() + 2 * frames * b, frames, index, nibbles.data(), std::size_t(frames), end, cost);
+            index[0] = end[0];
+            index[1] = end[1];
+        }
+        benchmark::DoNotOptimize(nibbles.data());
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(blocks) * 2 * frames);
+}
+
 void RegisterImaSearchBenchmarks() {
     using quellory::ima::CodeSearch;
+    for (TrellisSearch::Lanes lanes : kSearchLanes)
+        if (TrellisSearch::LanesRun(lanes))
+            benchmark::RegisterBenchmark(LanesBenchmarkName(lanes).c_str(), BM_ImaTrellisLanes, lanes)
+                ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("ima44k/ours_trellis", BM_ImaSearchOurs, CodeSearch::kTrellis)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("ima44k/ours_nearest", BM_ImaSearchOurs, CodeSearch::kNearest)
@@ -351,6 +386,13 @@ void PrintImaSearchReport(const RatioReporter& r) {
     for (const char* name : {"ima44k/ours_trellis", "ima44k/ours_nearest", "ima44k/libavcodec", "ima44k/libavcodec_trellis8"})
         if (const double rate = r.Rate(name); rate > 0)
             std::printf("  %-28s %10.3gM/s (%.0fx)\n", name, rate / 1e6, rate / (2.0 * kSearchRate));
+    std::printf("IMA ADPCM trellis search per form, 22.05 kHz stereo, 1024-byte blocks, samples per second,\n"
+                "and the ratio to the SSE2 form:\n");
+    const double sse2 = r.Rate(LanesBenchmarkName(TrellisSearch::Lanes::kSse2));
+    for (TrellisSearch::Lanes lanes : kSearchLanes)
+        if (const double rate = r.Rate(LanesBenchmarkName(lanes)); rate > 0)
+            std::printf("  %-28s %10.3gM/s %6.2f\n", LanesBenchmarkName(lanes).c_str(), rate / 1e6,
+                        sse2 > 0 ? rate / sse2 : 0);
     PrintRatio(r, "ima44k/ours_trellis", "ima44k/libavcodec_trellis8");
     PrintRatio(r, "ima44k/ours_trellis", "ima44k/libavcodec");
     PrintImaQualityTable();

@@ -1,7 +1,6 @@
 #include "batch_display.h"
 
 #include <chrono>
-#include <unistd.h>
 
 #include "progress.h"
 
@@ -26,7 +25,7 @@ std::string Fit(const std::string& line) {
 }  // namespace
 
 BatchDisplay::BatchDisplay(bool enabled, std::FILE* out)
-    : enabled_(enabled), live_(enabled && isatty(fileno(out))), out_(out) {}
+    : enabled_(enabled), terminal_(out), live_(enabled && terminal_.live()) {}
 
 BatchDisplay::~BatchDisplay() { Clear(); }
 
@@ -53,16 +52,14 @@ std::string BatchDisplay::JobLine(const RunningJob& job) {
 void BatchDisplay::Clear() {
     if (!live_ || drawnLines_ == 0) return;
     // Up to the first line drawn, and everything below it cleared.
-    std::fprintf(out_, "\r\x1b[%dA\x1b[J", drawnLines_);
-    std::fflush(out_);
+    terminal_.EraseLinesAbove(drawnLines_);
     drawnLines_ = 0;
 }
 
 void BatchDisplay::Print(const std::string& line) {
     if (!enabled_) return;
     Clear();
-    std::fprintf(out_, "convhost: %s\n", line.c_str());
-    std::fflush(out_);
+    terminal_.Write("convhost: " + line + "\n");
     lastDraw_ = -1;
 }
 
@@ -72,10 +69,9 @@ void BatchDisplay::Draw(const std::vector<RunningJob>& running, const BatchTotal
     if (!now && lastDraw_ >= 0 && time - lastDraw_ < 0.25) return;
     lastDraw_ = time;
     Clear();
-    for (const RunningJob& job : running) std::fprintf(out_, "%s\x1b[K\n", Fit(JobLine(job)).c_str());
-    std::fprintf(out_, "%s\x1b[K\n", Fit(TotalLine(totals)).c_str());
+    for (const RunningJob& job : running) terminal_.WriteLine(Fit(JobLine(job)));
+    terminal_.WriteLine(Fit(TotalLine(totals)));
     drawnLines_ = int(running.size()) + 1;
-    std::fflush(out_);
 }
 
 }  // namespace quellory::convhost

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "terminal.h"
+
 namespace quellory::convhost {
 
 struct RunningJob {
@@ -46,8 +48,8 @@ public:
 
 private:
     bool enabled_;
+    Terminal terminal_;
     bool live_;
-    std::FILE* out_;
     int drawnLines_ = 0;
     double lastDraw_ = -1;
 };

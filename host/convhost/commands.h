@@ -1,4 +1,4 @@
-// The three things convhost does, each returning its exit code or throwing
+// The things convhost does, each returning its exit code or throwing
 // UsageError / ConversionError.
 #pragma once
 
@@ -22,6 +22,8 @@ int RunList(const Options& options);
 int RunConvert(const Options& options);
 int RunBatch(const Options& options);
 int RunDemo(const Options& options);
+int RunProbe(const Options& options);
+int RunStill(const Options& options);
 
 // An option that the chosen format would ignore is a mistake the user
 // should hear of, not silence: a UsageError.

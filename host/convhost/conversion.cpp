@@ -5,12 +5,12 @@
 #include <cstdio>
 #include <cstring>
 #include <future>
-#include <iostream>
 #include <memory>
 #include <optional>
 
 #include "audio_feed.h"
 #include "errors.h"
+#include "file_removal.h"
 #include "file_stream.h"
 #include "interruption.h"
 #include "plugin_library.h"
@@ -24,14 +24,26 @@ namespace {
 constexpr int64_t kAc3FrameSamples = 1536;
 constexpr std::size_t kCopyBlockBytes = 1 << 20;
 
+// What of the input has reached the output, counted as it arrives.
+struct Received {
+    int64_t pictures = 0;
+    int64_t soundFrames = 0;  // sample frames
+    uint64_t bytes = 0;       // of a copy
+    bool Anything() const { return pictures > 0 || soundFrames > 0 || bytes > 0; }
+};
+
 // Runs `body`; a failure after the file exists closes it and says where
-// the partial output is.
+// the partial output is, or removes it when nothing of the input got in.
 template <class Body>
-void KeepingPartialOutput(PluginOutputFile& file, const std::function<void()>& closeEncoder, Body&& body) {
+void KeepingPartialOutput(PluginOutputFile& file, const std::function<void()>& closeEncoder, const Received& received,
+                          Body&& body) {
     auto closed = [&](const std::string& what) {
         if (closeEncoder) closeEncoder();
         file.Close();
-        return ConversionError(what + "; partial output kept in '" + file.path().string() + "'");
+        const std::string name = file.path().string();
+        if (received.Anything()) return ConversionError(what + "; partial output kept in '" + name + "'");
+        DeleteOldFile(name);
+        return ConversionError(what + "; '" + name + "' would hold nothing and was removed");
     };
     try {
         body();
@@ -40,6 +52,24 @@ void KeepingPartialOutput(PluginOutputFile& file, const std::function<void()>& c
     } catch (const std::bad_alloc&) {
         throw closed("out of memory");
     }
+}
+
+// Why the output lacks a stream the plan gives it: nothing of that stream
+// reached it. Empty when every stream got something.
+std::string LackingStreams(const ConversionPlan& plan, const Received& received, const SourceInfo& source) {
+    const std::string of = source.name.empty() ? "the source" : "'" + source.name + "'";
+    auto none = [&](const std::string& what, const std::string& kind, const std::string& codec) {
+        return "no " + what + " of " + of + " could be decoded (its " + kind + " stream" +
+               (codec.empty() ? "" : ", " + codec) + ")";
+    };
+    const bool noPictures = plan.video && received.pictures == 0, noSound = plan.audio && received.soundFrames == 0;
+    std::string reason;
+    if (noPictures) reason = none("picture", "video", source.videoCodec);
+    if (noSound) reason += (reason.empty() ? "" : "; ") + none("sound", "audio", source.audioCodec);
+    // The stream that did decode makes a file on its own.
+    if (noPictures && plan.audio && !noSound) reason += "; --no-video converts the sound alone";
+    if (noSound && plan.video && !noPictures) reason += "; --no-audio converts the pictures alone";
+    return reason;
 }
 
 // Sample frames the end of an encoded stream is padded to, so that the
@@ -65,14 +95,11 @@ int64_t PaddingUnit(const PluginEncoderStream* encoder, const EncoderDescriptor&
 class ConversionSink : public FrameSink {
 public:
     ConversionSink(const ConversionPlan& plan, PluginOutputFile& file, PluginEncoderStream* encoder,
-                   const PictureOptions& picture, bool progressive, ProgressLine& progress)
-        : plan_(plan), file_(file), encoder_(encoder), progress_(progress) {
+                   const PictureOptions& picture, bool progressive, ProgressLine& progress, Received& received)
+        : plan_(plan), file_(file), encoder_(encoder), progress_(progress), received_(received) {
         const MediaParams& p = plan.params;
         if (plan.video) {
-            PicturePlan pictures{{p.video.width, p.video.height}, plan.picture,    p.video.frameRate,
-                                 plan.rotation,                   picture.deinterlace, picture.chroma,
-                                 progressive};
-            video_.emplace(pictures, [this](const VideoPipeline::Frame& frame) {
+            video_.emplace(PicturePlanFor(plan, picture, progressive), [this](const VideoPipeline::Frame& frame) {
                 writes_.Post([this, frame] { file_.WriteVideo(*frame); });
             });
         }
@@ -85,10 +112,13 @@ public:
     }
 
     void OnVideoFrame(const AVFrame& frame, double seconds, double duration) override {
-        if (video_) video_->Push(frame, seconds, duration);
+        if (!video_) return;
+        video_->Push(frame, seconds, duration);
+        ++received_.pictures;
     }
     void OnAudioFrame(const AVFrame& frame, double seconds) override {
         if (!audio_) return;
+        received_.soundFrames += frame.nb_samples;
         FramePtr sound = AllocFrame();
         if (av_frame_ref(sound.get(), &frame) < 0) throw std::bad_alloc();
         Sound([this, seconds, sound = std::shared_ptr<AVFrame>(std::move(sound))] { audio_->Push(*sound, seconds); });
@@ -109,7 +139,6 @@ public:
             int64_t frames = std::max<int64_t>({video_->FramesWritten(), std::llround(end * rate), end > 0 ? 1 : 0});
             video_->Finish(frames);
             result.videoFrames = video_->FramesWritten();
-            if (result.videoFrames == 0) std::cerr << "convhost: warning: the input's video yielded no pictures\n";
         }
         if (audio_) {
             int64_t total = audio_->FramesProduced();
@@ -159,6 +188,7 @@ private:
     PluginOutputFile& file_;
     PluginEncoderStream* encoder_;
     ProgressLine& progress_;
+    Received& received_;
     std::optional<AudioFeed> audio_;  // used by the sound's jobs, so it outlives them
     Blocks made_;                     // the sound's thread's blocks of its current step
     // The plugin's slots, called in the order the streams hand on their
@@ -172,21 +202,32 @@ private:
 
 }  // namespace
 
+PicturePlan PicturePlanFor(const ConversionPlan& plan, const PictureOptions& picture, bool progressive) {
+    const VideoParams& v = plan.params.video;
+    return {{v.width, v.height}, plan.picture,  v.frameRate,  plan.rotation,
+            picture.deinterlace, picture.chroma, progressive};
+}
+
 ConversionResult ConvertFrames(const ConversionPlan& plan, FrameSource& source, const std::filesystem::path& output,
                                const PictureOptions& picture, ProgressLine& progress) {
     PluginOutputFile file(plan.pluginName, *plan.format, output, plan.params);
     std::unique_ptr<PluginEncoderStream> encoder;
     ConversionResult result;
+    Received received;
     auto closeEncoder = [&] {
         if (encoder) encoder->Close();
     };
-    KeepingPartialOutput(file, closeEncoder, [&] {
+    KeepingPartialOutput(file, closeEncoder, received, [&] {
         if (plan.audio && !plan.audio->direct)
             encoder = std::make_unique<PluginEncoderStream>(plan.pluginName, *plan.audio->encoder, plan.params);
-        ConversionSink sink(plan, file, encoder.get(), picture, source.Info().progressive, progress);
+        ConversionSink sink(plan, file, encoder.get(), picture, source.Info().progressive, progress, received);
         std::string damage = source.Run(sink, plan.audio.has_value(), plan.video.has_value());
         // A damaged source still gets a file whose streams end together.
         result = sink.Finish();
+        // An output that lacks a stream it was to carry is no conversion,
+        // however well the rest went.
+        std::string lacking = LackingStreams(plan, received, source.Info());
+        if (!lacking.empty()) throw ConversionError(lacking + (damage.empty() ? "" : "; " + damage));
         if (!damage.empty()) throw ConversionError(damage);
     });
     // The encoder's stream ends before the file it wrote into.
@@ -200,10 +241,12 @@ ConversionResult CopyBytes(const ConversionPlan& plan, const std::filesystem::pa
                            const ByteProducer& produce) {
     PluginOutputFile file(plan.pluginName, *plan.format, output, plan.params);
     ConversionResult result;
-    KeepingPartialOutput(file, nullptr, [&] {
+    Received received;
+    KeepingPartialOutput(file, nullptr, received, [&] {
         produce([&](std::span<const uint8_t> block) {
             file.WriteVideo(block);
             result.copiedBytes += block.size();
+            received.bytes += block.size();
         });
     });
     file.Close();

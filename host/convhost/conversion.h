@@ -24,6 +24,9 @@ struct PictureOptions {
     Deinterlace deinterlace = Deinterlace::Auto;
 };
 
+// What the picture chain makes of the source for the plan.
+PicturePlan PicturePlanFor(const ConversionPlan& plan, const PictureOptions& picture, bool progressive);
+
 // Decodes the source and feeds the plan's streams to the plugin. A source
 // that ends early still has both streams ended at the same time before the
 // error. On a failure after Create the file is closed and the message

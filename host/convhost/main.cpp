@@ -16,6 +16,7 @@ extern "C" {
 #include "commands.h"
 #include "errors.h"
 #include "interruption.h"
+#include "libav_log.h"
 #include "parent_interrupt.h"
 #include "plugin_log.h"
 
@@ -40,6 +41,8 @@ int Run(const Options& options) {
         case Options::Mode::Demo: return RunDemo(options);
         case Options::Mode::Convert: return RunConvert(options);
         case Options::Mode::Batch: return RunBatch(options);
+        case Options::Mode::Probe: return RunProbe(options);
+        case Options::Mode::Still: return RunStill(options);
     }
     return kExitConversionError;
 }
@@ -47,9 +50,8 @@ int Run(const Options& options) {
 }  // namespace
 
 int quellory::convhost::ConvhostMain(const std::vector<std::string>& args) {
-    // FFmpeg's own chatter stays out of the way; its errors still show.
-    av_log_set_level(AV_LOG_ERROR);
-    av_log_set_flags(AV_LOG_SKIP_REPEATED);
+    // Until the log is known FFmpeg says nothing; it is not used before.
+    av_log_set_level(AV_LOG_QUIET);
     CatchInterruptions();
     IgnoreFileSizeLimitSignal();
 
@@ -62,10 +64,16 @@ int quellory::convhost::ConvhostMain(const std::vector<std::string>& args) {
     // A job of a batch: its parent may interrupt it (on Windows through the
     // standard input it gave it).
     if (options.progressFd >= 0) quellory::CallOnParentInterrupt([] { RecordInterruption(SIGINT); });
-    if (options.verbose) av_log_set_level(AV_LOG_WARNING);
     PluginLog log(options.verbose);
-    auto fail = [&](const std::string& message, int code) {
+    // FFmpeg's warnings and errors go into the plugins' log, never straight
+    // onto standard error: there every line is the host's own.
+    RouteLibavLog(AV_LOG_WARNING);
+    auto echo = [&] {
+        FlushLibavLog();
         log.Echo(std::cerr);
+    };
+    auto fail = [&](const std::string& message, int code) {
+        echo();
         std::cerr << "convhost: " << message << "\n";
         if (code == kExitUsageError) std::cerr << "Try 'convhost --help' for more information.\n";
         // Ctrl-C and SIGTERM end with the shell's code for them.
@@ -74,7 +82,7 @@ int quellory::convhost::ConvhostMain(const std::vector<std::string>& args) {
     };
     try {
         int code = Run(options);
-        log.Echo(std::cerr);
+        echo();
         return code;
     } catch (const UsageError& error) {
         return fail(error.what(), kExitUsageError);

@@ -8,6 +8,8 @@
 
 #include "errors.h"
 #include "interruption.h"
+#include "libav_log.h"
+#include "media_file.h"
 #include "picture_geometry.h"
 
 extern "C" {
@@ -21,8 +23,6 @@ namespace {
 // as complete (encoders round the last packet's length).
 constexpr double kTruncationSlack = 0.5;
 
-// The longest a picture of a real stream is shown; longer is a damaged clock.
-constexpr double kLongestPictureSeconds = 60.0;
 // Frames the final drain may fail to decode in a row before it gives up.
 constexpr int kMaxDrainFailures = 64;
 
@@ -32,24 +32,10 @@ std::string FormatSeconds(double seconds) {
     return text;
 }
 
-bool IsPicture(const AVStream& s) { return !(s.disposition & AV_DISPOSITION_ATTACHED_PIC); }
-
-// Lets Ctrl-C and SIGTERM end a read that blocks (a pipe, a network input).
-int InterruptRead(void*) { return CaughtSignal() != 0; }
-
 }  // namespace
 
 MediaInput::MediaInput(const std::filesystem::path& path, const StreamChoice& choice) : path_(path) {
-    AVFormatContext* raw = avformat_alloc_context();
-    if (!raw) throw std::bad_alloc();
-    raw->interrupt_callback = {InterruptRead, nullptr};
-    int result = avformat_open_input(&raw, InputUrl(path).c_str(), nullptr, nullptr);
-    input_.reset(raw);  // null after a failure, which frees the context
-    StopIfInterrupted();
-    if (result < 0) Fail("cannot open", result);
-    result = avformat_find_stream_info(input_.get(), nullptr);
-    StopIfInterrupted();
-    if (result < 0) Fail("cannot read the streams of", result);
+    input_ = OpenMediaFile(path);
 
     int videoIndex = FindStream(AVMEDIA_TYPE_VIDEO, choice.videoTrack);
     int audioIndex = FindStream(AVMEDIA_TYPE_AUDIO, choice.audioTrack);
@@ -69,19 +55,12 @@ MediaInput::MediaInput(const std::filesystem::path& path, const StreamChoice& ch
         info_.hasVideo = true;
         info_.width = video_.decoder->width;
         info_.height = video_.decoder->height;
-        AVRational aspect = av_guess_sample_aspect_ratio(input_.get(), s, nullptr);
-        if (aspect.num > 0 && aspect.den > 0) info_.sampleAspect = av_q2d(aspect);
-        size_t size = 0;
-        const uint8_t* matrix = av_stream_get_side_data(s, AV_PKT_DATA_DISPLAYMATRIX, &size);
-        if (matrix && size >= 9 * sizeof(int32_t))
-            info_.rotation = RotationFromDisplayMatrix(reinterpret_cast<const int32_t*>(matrix));
-        AVRational rate = av_guess_frame_rate(input_.get(), s, nullptr);
-        // Pictures more than a minute apart are no frame rate but a damaged
-        // time base (25/8193): such a stream is read at 25 fps. A slideshow
-        // of stills a few seconds apart keeps its own rate.
-        bool plausible = rate.num > 0 && rate.den > 0 && av_q2d(rate) * kLongestPictureSeconds > 1;
-        info_.frameRate = plausible ? av_q2d(rate) : 25.0;
+        info_.sampleAspect = SampleAspect(*input_, *s);
+        info_.rotation = StreamRotation(*s);
+        // A stream without a plausible rate is read at 25 fps.
+        info_.frameRate = StreamFrameRate(*input_, *s).value_or(25.0);
         info_.progressive = s->codecpar->field_order == AV_FIELD_PROGRESSIVE;
+        info_.videoCodec = avcodec_get_name(s->codecpar->codec_id);
     }
     if (audio_.index >= 0) {
         const AVChannelLayout& layout = audio_.decoder->ch_layout;
@@ -89,6 +68,7 @@ MediaInput::MediaInput(const std::filesystem::path& path, const StreamChoice& ch
         info_.sampleRate = audio_.decoder->sample_rate;
         info_.channels = layout.nb_channels;
         if (layout.order == AV_CHANNEL_ORDER_NATIVE) info_.channelMask = layout.u.mask;
+        info_.audioCodec = avcodec_get_name(input_->streams[audio_.index]->codecpar->codec_id);
     }
     if (input_->duration > 0) info_.duration = double(input_->duration) / AV_TIME_BASE;
     info_.name = path_.string();
@@ -97,31 +77,18 @@ MediaInput::MediaInput(const std::filesystem::path& path, const StreamChoice& ch
 
 int MediaInput::FindStream(AVMediaType type, const std::optional<int>& track) const {
     const char* kind = av_get_media_type_string(type);
-    if (!track) {
-        int index = av_find_best_stream(input_.get(), type, -1, -1, nullptr, 0);
-        // Cover art is no video.
-        return index >= 0 && IsPicture(*input_->streams[index]) ? index : -1;
-    }
-    int seen = 0;
-    for (unsigned i = 0; i < input_->nb_streams; ++i) {
-        const AVStream& s = *input_->streams[i];
-        if (s.codecpar->codec_type == type && IsPicture(s) && ++seen == *track) return int(i);
-    }
+    if (!track) return DefaultStream(*input_, type);
+    std::vector<int> tracks = TrackStreams(*input_, type);
+    if (*track <= int(tracks.size())) return tracks[std::size_t(*track - 1)];
+    const int seen = int(tracks.size());
     throw UsageError("--" + std::string(kind) + "-track " + std::to_string(*track) + ": the input '" +
                      path_.string() + "' has " + (seen == 0 ? "no" : std::to_string(seen)) + " " + kind +
                      (seen == 1 ? " track" : " tracks"));
 }
 
 CodecContextPtr MediaInput::OpenDecoder(const AVStream& s, int threads) const {
-    const AVCodec* codec = avcodec_find_decoder(s.codecpar->codec_id);
-    CodecContextPtr decoder(avcodec_alloc_context3(codec));
-    if (!decoder) throw std::bad_alloc();
-    int result = avcodec_parameters_to_context(decoder.get(), s.codecpar);
-    if (result >= 0) {
-        decoder->pkt_timebase = s.time_base;
-        decoder->thread_count = threads;
-        result = avcodec_open2(decoder.get(), codec, nullptr);
-    }
+    CodecContextPtr decoder;
+    int result = OpenStreamDecoder(s, threads, decoder);
     if (result < 0)
         Fail(std::string("cannot open the ") + av_get_media_type_string(s.codecpar->codec_type) + " decoder for",
              result);
@@ -206,6 +173,7 @@ std::string MediaInput::Run(FrameSink& sink, bool wantAudio, bool wantVideo) {
     if (wanted[1]) video_.decoder = OpenDecoder(*input_->streams[video_.index], 0);
     std::vector<double> streamEnds(input_->nb_streams, 0.0);
     std::string damage;
+    libavErrorsBefore_ = LibavErrors();
 
     for (;;) {
         StopIfInterrupted();
@@ -249,6 +217,11 @@ void MediaInput::ReportDamage() const {
         std::cerr << "convhost: warning: " << decodeErrors_ << (decodeErrors_ == 1 ? " packet" : " packets") << " of '"
                   << path_.string() << "' could not be decoded (" << AvErrorText(lastDecodeError_)
                   << ") and " << (decodeErrors_ == 1 ? "was" : "were") << " skipped\n";
+    else if (int concealed = LibavErrors() - libavErrorsBefore_; concealed > 0)
+        // Said only in FFmpeg's messages, which are in the log.
+        std::cerr << "convhost: warning: FFmpeg reported " << concealed << (concealed == 1 ? " error" : " errors")
+                  << " while reading '" << path_.string()
+                  << "'; what it could not read was skipped or concealed (--verbose shows its messages)\n";
     if (timeline_.Discontinuities() > 0)
         std::cerr << "convhost: warning: the time stamps of '" << path_.string() << "' jump "
                   << timeline_.Discontinuities() << (timeline_.Discontinuities() == 1 ? " time" : " times")

@@ -56,6 +56,7 @@ private:
     MediaTimeline timeline_;
     int decodeErrors_ = 0;
     int lastDecodeError_ = 0;
+    int libavErrorsBefore_ = 0;  // FFmpeg's error messages before the decoding
 };
 
 }  // namespace quellory::convhost

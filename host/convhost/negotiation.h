@@ -29,6 +29,8 @@ struct SourceInfo {
     double duration = 0;   // seconds; 0 when unknown
     std::string name;      // the input file, for messages; empty for a built-in source
     std::string container; // libavformat's name of the input's format ("mpeg", "mov,mp4,..."); empty if none
+    std::string videoCodec;  // libavcodec's names of the streams' codecs ("h264"); empty if none
+    std::string audioCodec;
 };
 
 struct NegotiationRequest {

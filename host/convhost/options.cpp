@@ -1,6 +1,7 @@
 #include "options.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <getopt.h>
 
@@ -34,6 +35,8 @@ enum LongOnly : int {
     kVerbose,
     kTo,
     kProgressFd,
+    kProbe,
+    kStill,
 };
 
 const option kLongOptions[] = {
@@ -60,6 +63,8 @@ const option kLongOptions[] = {
     {"overwrite", no_argument, nullptr, 'y'},
     {"list", no_argument, nullptr, kList},
     {"demo", required_argument, nullptr, kDemo},
+    {"probe", no_argument, nullptr, kProbe},
+    {"still", required_argument, nullptr, kStill},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
@@ -110,6 +115,16 @@ std::string CheckFourCC(const std::string& option, const std::string& text) {
     if (text.empty() || text.size() > 4)
         throw UsageError(option + " takes a code of one to four characters, not '" + text + "'");
     return text;
+}
+
+// Seconds from the start: a non-negative decimal number such as 12.5.
+double ParseSeconds(const std::string& option, const std::string& text) {
+    double value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || !std::isfinite(value) ||
+        value < 0)
+        throw UsageError(option + " takes a time in seconds from the start, such as 12.5, not '" + text + "'");
+    return value;
 }
 
 Deinterlace ParseDeinterlace(const std::string& text) {
@@ -200,6 +215,8 @@ Options Parse(const std::vector<std::string>& args) {
     Options options;
     bool list = false, help = false, version = false;
     std::optional<std::string> demoDir;
+    bool probe = false;
+    std::optional<double> still;
     bool batchOnly = false;  // -o or -j given
     for (;;) {
         int index = -1;
@@ -235,6 +252,8 @@ Options Parse(const std::vector<std::string>& args) {
             case 'y': options.overwrite = true; break;
             case kList: list = true; break;
             case kDemo: demoDir = value; break;
+            case kProbe: probe = true; break;
+            case kStill: still = ParseSeconds(name, value); break;
             case kTo: options.outputExtension = ParseExtension(value); break;
             case 'o':
                 if (value.empty()) throw UsageError(name + " takes a folder");
@@ -273,12 +292,28 @@ Options Parse(const std::vector<std::string>& args) {
         options.mode = Options::Mode::Version;
         return options;
     }
-    if (list && demoDir) throw UsageError("--list and --demo cannot be combined");
     if (options.size && options.fit) throw UsageError("--size and --fit cannot be combined");
     const bool batch = !options.outputExtension.empty();
-    if (batch && (list || demoDir))
-        throw UsageError(std::string("--to and ") + (list ? "--list" : "--demo") + " cannot be combined");
+    // The forms other than a single conversion exclude one another.
+    std::vector<std::string> forms;
+    for (auto [given, form] : {std::pair{batch, "--to"}, {list, "--list"}, {bool(demoDir), "--demo"},
+                               {probe, "--probe"}, {still.has_value(), "--still"}})
+        if (given) forms.push_back(form);
+    if (forms.size() > 1) throw UsageError(forms[0] + " and " + forms[1] + " cannot be combined");
     if (batchOnly && !batch) throw UsageError("-o and -j belong to the batch form: convhost --to EXT INPUT... -o DIR");
+    if (probe) {
+        // The facts are the same whatever a conversion would be asked: only
+        // the options that change no output go with them.
+        for (const std::string& word : options.perFileOptions) {
+            std::string option = word.substr(0, word.find('='));
+            if (option != "--probe" && option != "--quiet" && option != "--verbose" && option != "--plugins")
+                throw UsageError(option + " cannot be used with --probe");
+        }
+        if (positional.empty()) throw UsageError("--probe needs at least one file");
+        options.mode = Options::Mode::Probe;
+        for (const std::string& input : positional) options.inputs.push_back(PathFromUtf8(input));
+        return options;
+    }
     if (list || demoDir) {
         if (!positional.empty()) throw UsageError("unexpected argument '" + positional.front() + "'");
         options.mode = list ? Options::Mode::List : Options::Mode::Demo;
@@ -290,13 +325,19 @@ Options Parse(const std::vector<std::string>& args) {
         options.mode = Options::Mode::Batch;
         for (const std::string& input : positional) options.inputs.push_back(PathFromUtf8(input));
     } else if (positional.size() != 2)
-        throw UsageError(positional.size() < 2 ? "an input and an output file are needed"
+        throw UsageError(positional.size() < 2 ? (still ? "--still needs an input and an output .bmp file"
+                                                        : "an input and an output file are needed")
                                                : "unexpected argument '" + positional[2] + "'");
     if (options.noAudio && options.noVideo)
         throw UsageError("--no-audio and --no-video together leave nothing to convert");
     if (options.noAudio && options.audioTrack) throw UsageError("--audio-track and --no-audio cannot be combined");
     if (options.noAudio && options.channels) throw UsageError("--channels and --no-audio cannot be combined");
     if (options.noVideo && options.videoTrack) throw UsageError("--video-track and --no-video cannot be combined");
+    if (still) {
+        if (options.noVideo) throw UsageError("--no-video cannot be used with --still, which writes a picture");
+        options.mode = Options::Mode::Still;
+        options.stillSeconds = *still;
+    }
     if (!batch) {
         options.input = PathFromUtf8(positional[0]);
         options.output = PathFromUtf8(positional[1]);
@@ -317,6 +358,8 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
 std::string HelpText() {
     return std::string(R"(Usage: convhost [options] INPUT OUTPUT
        convhost [options] --to EXT INPUT... [-o DIR] [-j N]
+       convhost --probe FILE...
+       convhost [options] --still SECONDS INPUT OUT.bmp
        convhost --list [--plugins DIR]
        convhost --demo OUTDIR
 
@@ -354,6 +397,19 @@ The batch form (every option above applies to every file):
 Existing outputs are skipped unless -y; a file that fails is named and the
 others go on; a table of every file ends the run unless -q.
 
+Knowing a file, and the picture an .avi would show:
+      --probe FILE...     one JSON object per file on standard output, one
+                          line each (JSON Lines): container, size, duration,
+                          the video (codec, size, shown size, fps, rotation,
+                          interlacing) and every sound track (the N of
+                          --audio-track N, codec, channels, layout, rate,
+                          language, title); exit status 1 when any file
+                          could not be read (it gets a line with "ok":false)
+      --still SECONDS     write the frame a conversion to .avi would write
+                          at that time (the last one past the end) as a
+                          16-bit RGB565 BMP, OUT.bmp; the picture options
+                          above apply as they do to the .avi
+
   -q, --quiet             no progress line and no summary
       --verbose           show the plugins' log lines on standard error too
       --list              list the plugins, their formats and encoders
@@ -373,6 +429,8 @@ Examples:
   convhost -f COPY movie.vob backup.bin          a byte-identical copy
   convhost --demo out/                           three demo files, no input
   convhost --to avi clips/*.mp4 -o out/ -j 4     a folder, four at a time
+  convhost --probe clips/*.mp4                   what each file holds, as JSON
+  convhost --still 30 --fit 320x240 a.mp4 a.bmp  the .avi's picture at 0:30
 
 Exit status: 0 on success, 1 when the conversion (in the batch form: any
 file) failed, 2 on a usage error, )" + PlatformHelpText().interruptions;

@@ -17,15 +17,17 @@ struct FrameSize {
 enum class Deinterlace { Auto, On, Off };
 
 struct Options {
-    enum class Mode { Convert, Batch, List, Demo, Help, Version };
+    enum class Mode { Convert, Batch, List, Demo, Probe, Still, Help, Version };
     Mode mode = Mode::Convert;
 
     std::filesystem::path input;
     std::filesystem::path output;      // the output file, or the folder for --demo
     std::filesystem::path pluginDir;   // --plugins: searched before the others
 
-    // The batch form: --to EXT INPUT... [-o DIR] [-j N].
+    // The batch form: --to EXT INPUT... [-o DIR] [-j N]; and --probe FILE...
     std::vector<std::filesystem::path> inputs;
+    // --still SECONDS INPUT OUT.bmp: the AVI's picture at that time.
+    double stillSeconds = 0;
     std::string outputExtension;       // --to, with its dot: ".avi"
     std::filesystem::path outputDir;   // -o; empty: beside each input
     std::optional<int> jobs;           // -j; 0 is one per two cores, 1 when not given

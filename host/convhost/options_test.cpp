@@ -182,6 +182,18 @@ TEST(ParseCommandLine, UsageErrorsNameTheProblem) {
         {{"a", "b", "-j", "2"}, "-o and -j belong to the batch form"},
         {{"--to", "avi", "--list"}, "--to and --list cannot be combined"},
         {{"--to", "avi", "-o", "", "a"}, "-o takes a folder"},
+        {{"--probe"}, "--probe needs at least one file"},
+        {{"--probe", "a", "--size", "2x2"}, "--size cannot be used with --probe"},
+        {{"--probe", "a", "-y"}, "--overwrite cannot be used with --probe"},
+        {{"--probe", "--to", "avi", "a"}, "--to and --probe cannot be combined"},
+        {{"--still", "1", "a"}, "--still needs an input and an output .bmp file"},
+        {{"--still", "1", "a", "b", "c"}, "unexpected argument 'c'"},
+        {{"--still", "-1", "a", "b"}, "--still takes a time in seconds"},
+        {{"--still", "1:30", "a", "b"}, "--still takes a time in seconds"},
+        {{"--still", "nan", "a", "b"}, "--still takes a time in seconds"},
+        {{"--still", "", "a", "b"}, "--still takes a time in seconds"},
+        {{"--still", "1", "--no-video", "a", "b"}, "--no-video cannot be used with --still"},
+        {{"--still", "1", "--probe", "a", "b"}, "--probe and --still cannot be combined"},
     };
     for (const Case& c : cases) {
         ParsedCommandLine parsed = ParseCommandLine(c.args);
@@ -189,6 +201,22 @@ TEST(ParseCommandLine, UsageErrorsNameTheProblem) {
         EXPECT_NE(parsed.usageError.find(c.message), std::string::npos)
             << parsed.usageError << " for " << testing::PrintToString(c.args);
     }
+}
+
+TEST(ParseCommandLine, ProbeAndStill) {
+    Options probe = Parsed({"--probe", "a.mp4", "-q", "b c.mkv", "--", "-odd.avi"});
+    EXPECT_EQ(probe.mode, Options::Mode::Probe);
+    EXPECT_EQ(probe.inputs, (std::vector<std::filesystem::path>{"a.mp4", "b c.mkv", "-odd.avi"}));
+    // Picture options go with the still as with a conversion.
+    Options still = Parsed({"a.mp4", "--still=12.5", "--fit", "320x240", "--deinterlace", "on", "out.bmp", "-y"});
+    EXPECT_EQ(still.mode, Options::Mode::Still);
+    EXPECT_EQ(still.stillSeconds, 12.5);
+    EXPECT_EQ(still.input, "a.mp4");
+    EXPECT_EQ(still.output, "out.bmp");
+    EXPECT_EQ(still.fit, (FrameSize{320, 240}));
+    EXPECT_EQ(still.deinterlace, Deinterlace::On);
+    EXPECT_TRUE(still.overwrite);
+    EXPECT_EQ(Parsed({"--still", "0", "a", "b"}).stillSeconds, 0);
 }
 
 TEST(HelpText, EndsWithANewline) {

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "errors.h"
+#include "output_access.h"
 #include "plugin_library.h"
 #include "utf16.h"
 
@@ -49,6 +50,9 @@ PluginOutputFile::PluginOutputFile(std::string pluginName, const FileFormatDescr
     bool existed = !error;
     handle_ = format_.Create(widePath.c_str(), &params);
     if (!handle_) {
+        // A plugin says nothing of why; the system does, asked the same.
+        if (std::string refusal = WriteRefusal(path_); !refusal.empty())
+            throw ConversionError("cannot write '" + path_.string() + "': " + refusal);
         std::string text = "plugin " + pluginName_ + ": Create of '" + host::FourCCText(format_.fourcc) +
                            "' returned no handle for '" + path_.string() + "'";
         // Name the file only when the failed Create made or touched it.

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "system_error_text.h"
+
 namespace quellory::platform {
 namespace {
 
@@ -31,17 +33,6 @@ std::string Utf8ToAnsi(std::string_view text) { return FromWide(CP_ACP, Utf8ToWi
 std::string AnsiToUtf8(std::string_view text) { return WideToUtf8(ToWide(CP_ACP, text)); }
 std::wstring ThroughAnsi(std::string_view text) { return ToWide(CP_ACP, Utf8ToAnsi(text)); }
 
-std::string SystemErrorText(unsigned long code) {
-    wchar_t* buffer = nullptr;
-    const DWORD length = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
-        0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-    std::wstring text = length != 0 ? std::wstring(buffer, length) : L"error " + std::to_wstring(code);
-    LocalFree(buffer);
-    while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' ' || text.back() == L'.')) {
-        text.pop_back();
-    }
-    return WideToUtf8(text);
-}
+std::string SystemErrorText(unsigned long code) { return quellory::SystemErrorText(code); }
 
 }  // namespace quellory::platform

@@ -102,22 +102,6 @@ bool SetUpAudio(AviWriter* writer) {
 
 }  // namespace
 
-BitmapFormat Rgb565DibFormat(int32_t width, int32_t height) {
-    BitmapFormat format;
-    format.biSize = 40;
-    format.biWidth = width;
-    format.biHeight = height;
-    format.biPlanes = 1;
-    format.biBitCount = 16;
-    format.biCompression = kBiBitfields;
-    // One row length serves the converted frame, the flip and the chunk:
-    // the DIB row padded to 4 bytes, which odd widths need to decode right.
-    // Computed unsigned: without a video stream the size is never used.
-    format.biSizeImage = uint32_t(DibRowBytes(int64_t(uint32_t(width)))) * uint32_t(height);
-    format.masks = {0xF800, 0x07E0, 0x001F, 0};
-    return format;
-}
-
 std::optional<FrameRate> MapFrameRate(double fps) {
     if (!std::isfinite(fps) || fps <= kRateTolerance) return std::nullopt;
     if (Near(fps, 30000.0 / 1001.0)) return FrameRate{1001, 30000};

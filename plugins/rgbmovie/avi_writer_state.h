@@ -10,6 +10,7 @@
 #include "ima_codec.h"
 #include "media_formats.h"
 #include "plugin_interface.h"
+#include "rgb565_frame.h"
 
 namespace quellory::rgbmovie {
 
@@ -52,13 +53,6 @@ struct FrameRate {
 // finite, is 0.001 or less, or needs more than 32 bits.
 std::optional<FrameRate> MapFrameRate(double framesPerSecond);
 
-// DIB row length for 16 bits per pixel: rows padded to 4 bytes.
-constexpr int64_t DibRowBytes(int64_t width) { return 4 * ((width + 1) / 2); }
-
-// The 56-byte video format: a bottom-up 16-bit bitfield DIB with the
-// RGB565 masks.
-BitmapFormat Rgb565DibFormat(int32_t width, int32_t height);
-
 void BuildImaFormat(AviWriter* writer);
 int FindImaDriver(ima::DriverId driver, void* writer, uint32_t support);
 void ReleaseWriter(AviWriter* writer);
@@ -70,7 +64,6 @@ AviWriter* Create(const char16_t* path, const MediaParams* params, const avi::Fi
 void Close(AviWriter* writer);
 
 bool EnsureFrameBuffers(AviWriter* writer, int32_t size);
-void FlipRows(int width, const uint8_t* source, int rows, uint8_t* destination);
 int32_t WriteVideo(AviWriter* writer, const void* data, int32_t bytes);
 
 void CompressAudioBlock(AviWriter* writer, const uint8_t* data, int32_t bytes);

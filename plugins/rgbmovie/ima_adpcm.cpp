@@ -67,13 +67,13 @@ int SamplesPerBlock(int blockAlign, int channels) {
     return (blockAlign - header) * 8 / (4 * channels) + 1;
 }
 
-BlockEncoder::BlockEncoder(int channels, int blockAlign, CodeSearch search)
+BlockEncoder::BlockEncoder(int channels, int blockAlign, CodeSearch search, TrellisSearch::Lanes lanes)
     : search_(search),
       channels_(channels),
       blockAlign_(blockAlign),
       samplesPerBlock_(SamplesPerBlock(blockAlign, channels)),
       nibbles_(std::size_t(channels) * std::size_t(samplesPerBlock_)) {
-    if (search_ == CodeSearch::kTrellis) trellis_ = std::make_unique<TrellisSearch>(channels_, samplesPerBlock_);
+    if (search_ == CodeSearch::kTrellis) trellis_ = std::make_unique<TrellisSearch>(channels_, samplesPerBlock_, lanes);
 }
 
 BlockEncoder::~BlockEncoder() = default;

@@ -18,6 +18,8 @@
 #include <memory>
 #include <vector>
 
+#include "ima_trellis.h"
+
 namespace quellory::ima {
 
 inline constexpr int kMaxChannels = 8;
@@ -26,8 +28,6 @@ inline constexpr int kMaxStepIndex = 88;
 // Samples per channel that one block of `blockAlign` bytes holds; 0 when
 // the block size does not fit the layout.
 int SamplesPerBlock(int blockAlign, int channels);
-
-class TrellisSearch;
 
 enum class CodeSearch {
     kNearest,  // the nearest code under the reference arithmetic
@@ -39,8 +39,10 @@ enum class Arithmetic { kReference, kExactMultiply };
 class BlockEncoder {
 public:
     // `blockAlign` must satisfy SamplesPerBlock(blockAlign, channels) > 0.
-    // Throws std::bad_alloc.
-    BlockEncoder(int channels, int blockAlign, CodeSearch search = CodeSearch::kTrellis);
+    // `lanes` picks the trellis search's form (every form writes the same
+    // bytes). Throws std::bad_alloc.
+    BlockEncoder(int channels, int blockAlign, CodeSearch search = CodeSearch::kTrellis,
+                 TrellisSearch::Lanes lanes = TrellisSearch::Lanes::kFastest);
     ~BlockEncoder();
 
     int channels() const { return channels_; }

@@ -68,8 +68,8 @@ double SnrDb(const std::vector<int16_t>& reference, const std::vector<int16_t>& 
 }
 
 std::vector<uint8_t> EncodeImaStream(const std::vector<int16_t>& pcm, int channels, int blockAlign,
-                                     ima::CodeSearch search) {
-    ima::BlockEncoder encoder(channels, blockAlign, search);
+                                     ima::CodeSearch search, ima::TrellisSearch::Lanes lanes) {
+    ima::BlockEncoder encoder(channels, blockAlign, search, lanes);
     const std::size_t frames = std::size_t(encoder.samplesPerBlock()) * std::size_t(channels);
     const std::size_t blocks = pcm.size() / frames;
     std::vector<uint8_t> out(blocks * std::size_t(blockAlign));

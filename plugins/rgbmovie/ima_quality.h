@@ -25,7 +25,8 @@ double SnrDb(const std::vector<int16_t>& reference, const std::vector<int16_t>& 
 
 // Whole blocks of `pcm` (a tail shorter than a block is left out).
 std::vector<uint8_t> EncodeImaStream(const std::vector<int16_t>& pcm, int channels, int blockAlign,
-                                     ima::CodeSearch search);
+                                     ima::CodeSearch search,
+                                     ima::TrellisSearch::Lanes lanes = ima::TrellisSearch::Lanes::kFastest);
 std::vector<int16_t> DecodeImaStream(const std::vector<uint8_t>& blocks, int channels, int blockAlign,
                                      ima::Arithmetic arithmetic);
 

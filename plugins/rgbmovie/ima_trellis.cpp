@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <limits>
 #include <utility>
 
 #if defined(__SSE2__)
@@ -10,44 +9,24 @@
 #endif
 
 #include "ima_tables.h"
+#include "ima_trellis_lanes.h"
+#include "ima_trellis_stereo.h"
 
 namespace quellory::ima {
 
 using namespace tables;
+using namespace trellis;
 
 namespace {
 
-constexpr int K = TrellisSearch::kFrontier;
-// Eight 16-bit lanes hold one channel's candidates: lane kTries * j + t is
-// path j's try t.
-constexpr int kLanes = 8;
-
-// Codes tried per path and sample: the nearest magnitude, the one below
-// (for the smallest magnitude, the smallest one of the other sign), and
-// the two above it.
-constexpr int kTries = 4;
-constexpr int kCandidates = K * kTries;
-static_assert(kCandidates == kLanes, "the lanes hold every path's tries");
-// Samples the look-ahead follows past the one being coded.
-constexpr int kAhead = TrellisSearch::kLookAhead;
-static_assert(kAhead >= 1 && kAhead <= 2, "the tail of a block steps it down one by one");
-constexpr int64_t kReferenceWeight = TrellisSearch::kReferenceWeight;
-// The look-ahead follows the reference arithmetic alone and counts each of
-// its squared misses half, at the weight of both arithmetics together:
-// a guess about the future weighs less than what a path has already missed.
-constexpr int64_t kAheadWeight = kReferenceWeight + 1;
-// Two predictors closer than step / kMergeFraction (same step index) make
-// futures that differ too little to keep both paths.
-constexpr int kMergeFraction = 32;
-// The cost of an empty frontier slot; far above any real cost (at most
-// 5 * 65535^2 per sample), far enough below the maximum not to overflow.
-constexpr int64_t kDead = int64_t(1) << 62;
-constexpr int64_t kRejected = std::numeric_limits<int64_t>::max();
+// Eight 16-bit lanes hold one channel's candidates.
+constexpr int kLanes = kCandidates;
 
 // Eight 16-bit lanes in plain C++, for builds without SSE2 and as the
 // reference the SSE2 lanes must match bit for bit: every operation is one
 // with a single SSE2 instruction (or two or three).
 struct PortableLanes {
+    static constexpr int kCount = kLanes;
     struct V {
         int16_t v[kLanes];
     };
@@ -120,6 +99,7 @@ struct PortableLanes {
 
 #if defined(__SSE2__)
 struct Sse2Lanes {
+    static constexpr int kCount = kLanes;
     using V = __m128i;
     static V Set1(int x) { return _mm_set1_epi16(int16_t(x)); }
     static V Split(int a, int b) {
@@ -193,113 +173,31 @@ struct alignas(16) Extensions {
     uint32_t ahead[kLanes];  // half of each squared miss, summed
 };
 
+// One channel's candidates in eight lanes, written out for Select.
 template <class L>
-struct LaneMath : L {
+struct ChannelLanes {
+    using M = LaneMath<L>;
     using V = typename L::V;
-    using L::Add, L::And, L::AndNot, L::Equal, L::Greater, L::Max, L::Min, L::Or, L::Set1, L::ShiftLeft,
-        L::ShiftRight, L::Sub, L::Xor;
 
-    // |a - b| of int16 lanes, read as unsigned (up to 65535).
-    static V Distance(V a, V b) { return Sub(Max(a, b), Min(a, b)); }
-
-    struct Code {
-        V magnitude, reconstruction;  // the reference reconstruction
-    };
-
-    // The magnitude whose reference reconstruction is nearest to
-    // `distance` (ties to the smaller one), bit by bit: each bit compares
-    // the distance with half the sum of the two reconstructions it chooses
-    // between (2d > b exactly when d > b / 2 rounded down).
-    static Code Nearest(V step, V distance) {
-        const V s1 = ShiftRight(step, 1), s2 = ShiftRight(step, 2), s3 = ShiftRight(step, 3);
-        const V four = L::GreaterUnsigned(distance, Add(s3, ShiftRight(Add(Add(s1, s2), step), 1)));
-        const V base4 = Add(s3, And(four, step));
-        const V two = L::GreaterUnsigned(distance, Add(base4, ShiftRight(Add(s1, s2), 1)));
-        const V base2 = Add(base4, And(two, s1));
-        const V one = L::GreaterUnsigned(distance, Add(base2, ShiftRight(s2, 1)));
-        return {Or(Or(And(four, Set1(4)), And(two, Set1(2))), And(one, Set1(1))), Add(base2, And(one, s2))};
-    }
-
-    static V Bit(V magnitude, int bit) { return Equal(And(magnitude, Set1(bit)), Set1(bit)); }
-
-    static V ReconstructReference(V step, V magnitude) {
-        return Add(Add(Add(ShiftRight(step, 3), And(Bit(magnitude, 4), step)),
-                       And(Bit(magnitude, 2), ShiftRight(step, 1))),
-                   And(Bit(magnitude, 1), ShiftRight(step, 2)));
-    }
-
-    // ((2m + 1) * step) >> 3 from the two halves of the 32-bit product.
-    static V ReconstructExactMultiply(V step, V magnitude) {
-        const V odd = Add(Add(magnitude, magnitude), Set1(1));
-        return Or(ShiftLeft(L::MultiplyHigh(odd, step), 13), ShiftRight(L::MultiplyLow(odd, step), 3));
-    }
-
-    // The predictor moved by a reconstruction (up to 61438) down where
-    // `negative` is set, clamped to int16: two saturating steps of half the
-    // reconstruction each saturate exactly where the sum would.
-    static V Move(V predictor, V reconstruction, V negative) {
-        const V half = ShiftRight(reconstruction, 1), rest = Sub(reconstruction, half);
-        return L::AddSaturated(L::AddSaturated(predictor, Sub(Xor(half, negative), negative)),
-                               Sub(Xor(rest, negative), negative));
-    }
-
-    static V NextIndex(V index, V magnitude) {
-        const V grows = Greater(magnitude, Set1(3));
-        const V adjust = Or(And(grows, Sub(Add(magnitude, magnitude), Set1(6))), AndNot(grows, Set1(-1)));
-        return Min(Max(Add(index, adjust), Set1(0)), Set1(kMaxStepIndex));
-    }
-
-    static V StepOf(V index) {
-        alignas(16) int16_t lanes[kLanes];
-        L::Store(lanes, index);
-        return L::Gather(kStep, lanes);
-    }
-
-    static V Blend(V mask, V a, V b) { return Or(And(mask, a), AndNot(mask, b)); }
-
-    // Extends each path of `now` by each of its tries towards `samples[0]`
-    // and follows every candidate `aheadCount` (0 .. kAhead) samples
-    // further with the nearest code.
     template <int aheadCount>
     static void Extend(const Frontier& now, const int* samples, Extensions& out) {
-        alignas(16) static constexpr int16_t kTry[kLanes] = {0, 1, 2, 3, 0, 1, 2, 3};
-        const V tryNumber = L::Load(kTry);
-        const V lower = Equal(tryNumber, Set1(1)), upper = Greater(tryNumber, Set1(1));
-        const V above = Sub(tryNumber, Set1(1));  // 1 and 2 in the upper tries' lanes
         // Path 0's state in its tries' lanes, path 1's in the others.
-        const V reference = L::Split(now.reference[0], now.reference[1]);
-        const V exact = L::Split(now.exactMultiply[0], now.exactMultiply[1]);
-        const V index = L::Split(now.index[0], now.index[1]), step = L::Split(now.step[0], now.step[1]);
-        const V target = Set1(samples[0]);
-        const V below = Greater(reference, target);
-        const Code nearest = Nearest(step, Distance(target, reference));
-        const V zero = Equal(nearest.magnitude, Set1(0));
-        const V raised = Add(nearest.magnitude, above);
-        const V magnitude = Blend(lower, AndNot(zero, Sub(nearest.magnitude, Set1(1))),
-                                  Blend(upper, Min(raised, Set1(7)), nearest.magnitude));
-        const V negative = Xor(below, And(lower, zero));
-        V r = Move(reference, ReconstructReference(step, magnitude), negative);
-        const V e = Move(exact, ReconstructExactMultiply(step, magnitude), negative);
-        V nextIndex = NextIndex(index, magnitude);
-        V nextStep = StepOf(nextIndex);
-        L::Store(out.reference, r);
-        L::Store(out.exactMultiply, e);
-        L::Store(out.index, nextIndex);
-        L::Store(out.step, nextStep);
-        L::Store(out.code, Or(magnitude, And(negative, Set1(8))));
-        // Above the top magnitude an upper try repeats another.
-        L::Store(out.repeats, And(upper, Greater(raised, Set1(7))));
-        L::Square(Distance(target, r), out.missReference);
-        L::Square(Distance(target, e), out.missExactMultiply);
+        V targets[1 + kAhead];
+        for (int a = 0; a <= aheadCount; ++a) targets[a] = L::Set1(samples[a]);
+        const auto x = M::template Extend<aheadCount>(
+            L::Split(now.reference[0], now.reference[1]), L::Split(now.exactMultiply[0], now.exactMultiply[1]),
+            L::Split(now.index[0], now.index[1]), L::Split(now.step[0], now.step[1]), targets,
+            [](V, V, V nextIndex) { return M::StepOf(nextIndex); });
+        L::Store(out.reference, x.reference);
+        L::Store(out.exactMultiply, x.exactMultiply);
+        L::Store(out.index, x.index);
+        L::Store(out.step, x.step);
+        L::Store(out.code, x.code);
+        L::Store(out.repeats, x.repeats);
+        L::Square(x.missReference, out.missReference);
+        L::Square(x.missExactMultiply, out.missExactMultiply);
         std::fill_n(out.ahead, kLanes, 0u);
-        for (int a = 0; a < aheadCount; ++a) {
-            if (a > 0) nextStep = StepOf(nextIndex);
-            const V next = Set1(samples[1 + a]);
-            const Code code = Nearest(nextStep, Distance(next, r));
-            r = Move(r, code.reconstruction, Greater(r, next));
-            if (a + 1 < aheadCount) nextIndex = NextIndex(nextIndex, code.magnitude);
-            L::AddHalfSquare(Distance(next, r), out.ahead);
-        }
+        for (int a = 0; a < aheadCount; ++a) L::AddHalfSquare(x.ahead[a], out.ahead);
     }
 };
 
@@ -370,12 +268,57 @@ struct ChannelSearch {
 
 }  // namespace
 
+bool TrellisSearch::LanesRun(Lanes lanes) {
+    switch (lanes) {
+        case Lanes::kFastest:
+        case Lanes::kPortable: return true;
+#if defined(__SSE2__)
+        // libgcc also checks that the system saves the wider registers.
+        case Lanes::kSse2: return true;
+        case Lanes::kAvx2: return __builtin_cpu_supports("avx2");
+#else
+        default: return false;
+#endif
+    }
+    return false;
+}
+
+const char* TrellisSearch::LanesName(Lanes lanes) {
+    switch (lanes) {
+        case Lanes::kFastest: return "fastest";
+        case Lanes::kPortable: return "portable";
+        case Lanes::kSse2: return "sse2";
+        case Lanes::kAvx2: return "avx2";
+    }
+    return "?";
+}
+
+namespace {
+
+TrellisSearch::Lanes Resolve(TrellisSearch::Lanes lanes, int channels, int maxSamples) {
+    using Lanes = TrellisSearch::Lanes;
+    if (lanes == Lanes::kFastest) {
+        lanes = TrellisSearch::LanesRun(Lanes::kAvx2)   ? Lanes::kAvx2
+                : TrellisSearch::LanesRun(Lanes::kSse2) ? Lanes::kSse2
+                                                        : Lanes::kPortable;
+    }
+    // A form this processor lacks would fault: the portable one stands in.
+    if (!TrellisSearch::LanesRun(lanes)) return Lanes::kPortable;
+    if (lanes == Lanes::kAvx2 && (channels != 2 || maxSamples > kStereoMaxSamples))
+        return Lanes::kSse2;
+    return lanes;
+}
+
+}  // namespace
+
 TrellisSearch::TrellisSearch(int channels, int maxSamples, Lanes lanes)
     : channels_(channels),
       maxSamples_(maxSamples),
-      lanes_(lanes),
+      lanes_(Resolve(lanes, channels, maxSamples)),
       parents_(std::size_t(channels) * std::size_t(maxSamples) * K),
-      codes_(std::size_t(channels) * std::size_t(maxSamples) * K) {}
+      codes_(std::size_t(channels) * std::size_t(maxSamples) * K) {
+    if (lanes_ == Lanes::kAvx2) stereoSteps_.resize(16 * std::size_t(maxSamples));
+}
 
 template <class L>
 void TrellisSearch::Run(const int16_t* pcm, int count, const int* startIndex, uint8_t* nibbles,
@@ -391,7 +334,7 @@ void TrellisSearch::Run(const int16_t* pcm, int count, const int* startIndex, ui
             ChannelSearch& s = search[c];
             int samples[1 + kAhead] = {};
             for (int a = 0; a <= aheadCount; ++a) samples[a] = pcm[(i + a) * channels + c];
-            LaneMath<L>::template Extend<aheadCount>(*s.now, samples, s.extensions);
+            ChannelLanes<L>::template Extend<aheadCount>(*s.now, samples, s.extensions);
             const std::size_t row = std::size_t(c) * rows + std::size_t(i) * K;
             Select(*s.now, s.extensions, *s.next, &parents_[row], &codes_[row]);
             std::swap(s.now, s.next);
@@ -422,13 +365,14 @@ void TrellisSearch::Run(const int16_t* pcm, int count, const int* startIndex, ui
 
 void TrellisSearch::Search(const int16_t* pcm, int count, const int* startIndex, uint8_t* nibbles,
                            std::size_t nibbleStride, int* endStepIndex, int64_t* cost) {
+    const StereoBlock stereo{pcm, count, startIndex, nibbles, nibbleStride, endStepIndex, cost, stereoSteps_.data()};
+    switch (lanes_) {
 #if defined(__SSE2__)
-    if (lanes_ == Lanes::kFastest) {
-        Run<Sse2Lanes>(pcm, count, startIndex, nibbles, nibbleStride, endStepIndex, cost);
-        return;
-    }
+        case Lanes::kAvx2: SearchStereoAvx2(stereo); return;
+        case Lanes::kSse2: Run<Sse2Lanes>(pcm, count, startIndex, nibbles, nibbleStride, endStepIndex, cost); return;
 #endif
-    Run<PortableLanes>(pcm, count, startIndex, nibbles, nibbleStride, endStepIndex, cost);
+        default: Run<PortableLanes>(pcm, count, startIndex, nibbles, nibbleStride, endStepIndex, cost); return;
+    }
 }
 
 }  // namespace quellory::ima

@@ -14,8 +14,10 @@
 // nearly the same state (same step index, both predictors within
 // step / 32). A channel's eight candidates are computed side by side in
 // eight 16-bit lanes (SSE2, or a portable version of the same integer
-// operations with identical results). The frontier size and look-ahead are
-// what keeps 44.1 kHz stereo above 100x real time on one core.
+// operations with identical results); on processors with AVX2 both
+// channels of a stereo block share one vector of sixteen lanes. The
+// frontier size and look-ahead are what keeps 44.1 kHz stereo above 100x
+// real time on one core.
 #pragma once
 
 #include <cstddef>
@@ -37,9 +39,15 @@ public:
     static constexpr int64_t kReferenceWeight = 4;
 
     enum class Lanes {
-        kFastest,   // SSE2 where the build has it
-        kPortable,  // plain C++, the same results
+        kFastest,   // the widest form below this processor runs
+        kPortable,  // plain C++, the reference every form matches
+        kSse2,      // one channel's candidates in eight SSE2 lanes
+        kAvx2,      // a stereo block's two channels in sixteen AVX2 lanes
     };
+    // Whether this build and processor run `lanes` (kFastest: always).
+    // The wide forms search stereo blocks; other blocks take kSse2.
+    static bool LanesRun(Lanes lanes);
+    static const char* LanesName(Lanes lanes);
 
     // Path memory for blocks of `channels` (1 .. kMaxChannels) and up to
     // `maxSamples` samples per channel; Search allocates nothing. Throws
@@ -61,7 +69,9 @@ private:
 
     int channels_;
     int maxSamples_;
-    Lanes lanes_;
+    Lanes lanes_;  // never kFastest
+    // The wide forms' record of each sample's choices.
+    std::vector<int16_t> stereoSteps_;
     // Per channel, sample and frontier slot: the slot of the path it
     // extends in the previous sample's frontier, and the code it appended.
     std::vector<uint8_t> parents_;

@@ -4,7 +4,6 @@
 #include <new>
 
 #include "avi_writer_state.h"
-#include "yuv_to_rgb565.h"
 
 namespace quellory::rgbmovie {
 
@@ -22,13 +21,6 @@ bool EnsureFrameBuffers(AviWriter* writer, int32_t size) {
     return true;
 }
 
-void FlipRows(int width, const uint8_t* source, int rows, uint8_t* destination) {
-    const std::size_t rowBytes = std::size_t(DibRowBytes(width));
-    for (int i = 0; i < rows; ++i)
-        std::memcpy(destination + std::size_t(i) * rowBytes,
-                    source + std::size_t(rows - 1 - i) * rowBytes, rowBytes);
-}
-
 int32_t WriteVideo(AviWriter* writer, const void* data, int32_t bytes) {
     if (!writer || !data) return -1;
     // A writer without video, or a block shorter than one picture: nothing
@@ -40,15 +32,8 @@ int32_t WriteVideo(AviWriter* writer, const void* data, int32_t bytes) {
     const int32_t imageBytes = int32_t(format.biSizeImage);
     if (!EnsureFrameBuffers(writer, imageBytes)) return bytes;
 
-    const auto* input = static_cast<const uint8_t*>(data);
-    const int chromaWidth = (width + 1) / 2;
-    const std::size_t lumaBytes = std::size_t(width) * std::size_t(height);
-    const std::size_t chromaBytes = std::size_t(chromaWidth) * std::size_t((height + 1) / 2);
-    const YuvPlanes planes{input, width, input + lumaBytes, input + lumaBytes + chromaBytes,
-                           chromaWidth};
-    const int rowBytes = int(DibRowBytes(width));
-    ConvertYuvToRgb565(planes, writer->rgbFrame.get(), rowBytes, width, height);
-    FlipRows(width, writer->rgbFrame.get(), height, writer->dibFrame.get());
+    ConvertPictureToDib(static_cast<const uint8_t*>(data), width, height, writer->rgbFrame.get(),
+                        writer->dibFrame.get());
 
     format.biSize = 40;
     const auto formatBytes = format.Serialize();

@@ -65,10 +65,12 @@ double DecodedAudioSeconds(const std::string& path) {
     return bytes ? double(bytes->size()) / 2 / std::atof(rate.c_str()) : NAN;
 }
 
-std::vector<uint8_t> DecodeRgb(const std::string& path, int index) {
+std::vector<uint8_t> DecodeRgb(const std::string& path, int index) { return DecodePicture(path, index, "rgb24"); }
+
+std::vector<uint8_t> DecodePicture(const std::string& path, int index, const std::string& pixelFormat) {
     auto bytes = DecodeToRaw({"-i", path, "-vf", "select=eq(n\\," + std::to_string(index) + ")", "-frames:v", "1",
-                              "-f", "rawvideo", "-pix_fmt", "rgb24"},
-                             ".rgb");
+                              "-f", "rawvideo", "-pix_fmt", pixelFormat},
+                             ".picture");
     return bytes ? std::vector<uint8_t>(bytes->begin(), bytes->end()) : std::vector<uint8_t>{};
 }
 

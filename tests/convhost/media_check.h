@@ -31,6 +31,10 @@ double DecodedAudioSeconds(const std::string& path);
 // Picture `index` of the file's first video stream as packed RGB24.
 std::vector<uint8_t> DecodeRgb(const std::string& path, int index);
 
+// Picture `index` of the file's first video stream, top row first, in
+// ffmpeg's pixel format `pixelFormat` ("rgb565le").
+std::vector<uint8_t> DecodePicture(const std::string& path, int index, const std::string& pixelFormat);
+
 // Every picture of the file's first video stream as 8-bit grey, in order.
 std::vector<std::vector<uint8_t>> DecodeGrayFrames(const std::string& path);
 

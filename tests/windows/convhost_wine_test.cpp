@@ -27,6 +27,7 @@
 #include <regex>
 #include <thread>
 
+#include "damaged_media.h"
 #include "media_check.h"
 #include "shared_test_support.h"
 
@@ -35,6 +36,7 @@ extern char** environ;
 namespace fs = std::filesystem;
 using namespace quellory::testing;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 namespace {
 
@@ -279,6 +281,13 @@ TEST_F(ConvhostUnderWine, FailsAsTheLinuxHostDoes) {
         std::fwrite(whole.data(), 1, whole.size() / 2, half.get());
     }
     fs::create_directory("a-folder");
+    // Inputs whose streams are there but never decode.
+    Make("flac.flac", {"-f", "lavfi", "-i", kSound, "-c:a", "flac"});
+    Make("mjpeg.avi", {"-f", "lavfi", "-i", kPicture, "-c:v", "mjpeg"});
+    {
+        std::ofstream("damaged.flac", std::ios::binary) << DamageEveryFlacFrame(ReadFileText("flac.flac"));
+        std::ofstream("no-pictures.avi", std::ios::binary) << BlankAviVideo(ReadFileText("mjpeg.avi"));
+    }
     struct Case {
         const char* what;
         std::vector<std::string> args;
@@ -288,6 +297,9 @@ TEST_F(ConvhostUnderWine, FailsAsTheLinuxHostDoes) {
         {"damaged input", {"half.mp4", "out.avi"}},
         {"output in a missing folder", {mp4.name, "no-such-folder/out.avi"}},
         {"output is a folder", {mp4.name, "a-folder"}},
+        {"input is a folder", {"a-folder", "out.avi"}},
+        {"sound that never decodes", {"damaged.flac", "damaged.ac3"}},
+        {"pictures that never decode", {"no-pictures.avi", "no-pictures-out.avi"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -295,6 +307,68 @@ TEST_F(ConvhostUnderWine, FailsAsTheLinuxHostDoes) {
         EXPECT_NE(l.exitCode, 0);
         EXPECT_EQ(w.exitCode, l.exitCode);
         EXPECT_EQ(WithoutAddresses(w.errors), WithoutAddresses(l.errors));
+        // A usage error ends with the hint to --help; everything else is the host's own lines.
+        if (w.exitCode == 1) {
+            EXPECT_THAT(ForeignLines(w.errors), ::testing::IsEmpty());
+        }
+    }
+    // An output that would hold nothing is not left behind.
+    for (const char* output : {"out.avi", "damaged.ac3", "no-pictures-out.avi"}) EXPECT_FALSE(fs::exists(output)) << output;
+    // In a batch such a file is a failed row beside the good one.
+    fs::remove_all("batch-out");
+    ProgramResult batch = Windows({"--to", "ac3", "damaged.flac", "flac.flac", "-o", "batch-out"});
+    EXPECT_EQ(batch.exitCode, 1) << batch.errors;
+    EXPECT_THAT(batch.output, ::testing::ContainsRegex("failed +- +[0-9:]+  damaged.flac"));
+    EXPECT_THAT(batch.output, ::testing::ContainsRegex("converted +[0-9.]+ MiB +[0-9:]+  flac.flac"));
+    EXPECT_FALSE(fs::exists("batch-out/damaged.ac3"));
+}
+
+TEST_F(ConvhostUnderWine, ARefusedOutputNamesTheSystemsReason) {
+    const Input& mp4 = kInputs[0];
+    Make(mp4.name, mp4.ffmpeg);
+    const std::vector<std::string> locked{"read-only.ac3", "read-only.avi"};
+    for (const std::string& name : locked) {
+        fs::remove(name);
+        std::ofstream(name) << "keep me";
+        ASSERT_EQ(RunProgram({"wine", "cmd", "/c", "attrib", "+r", name}).exitCode, 0);
+    }
+    // Wine keeps the attribute in the file's mode bits, which do not bind
+    // root: as root the files are also made immutable, which binds everyone.
+    struct Unlock {
+        const std::vector<std::string>& names;
+        ~Unlock() {
+            for (const std::string& name : names) RunProgram({"chattr", "-i", name});
+        }
+    } unlock{locked};
+    if (geteuid() == 0)
+        for (const std::string& name : locked)
+            if (RunProgram({"chattr", "+i", name}).exitCode != 0)
+                GTEST_SKIP() << "as root only an immutable file is read-only under Wine, and chattr +i fails here";
+    for (const std::string& name : locked) {
+        SCOPED_TRACE(name);
+        ProgramResult w = Windows({"-q", "-y", mp4.name, name});
+        EXPECT_EQ(w.exitCode, 1);
+        // Wine's words for ERROR_ACCESS_DENIED; Windows says "Access is denied".
+        EXPECT_THAT(w.errors, ::testing::MatchesRegex("convhost: cannot write '" + name + "': Access (is )?denied\n"));
+        EXPECT_EQ(ReadFileText(name), "keep me");
+    }
+    // A name Windows cannot take.
+    ProgramResult w = Windows({"-q", mp4.name, "what?.ac3"});
+    EXPECT_EQ(w.exitCode, 1);
+    EXPECT_THAT(w.errors, ::testing::StartsWith("convhost: cannot write 'what?.ac3': "));
+    EXPECT_THAT(w.errors, Not(HasSubstr("returned no handle")));
+}
+
+TEST_F(ConvhostUnderWine, StandardErrorHoldsOnlyTheHostsLines) {
+    const Input& mp4 = kInputs[0];
+    Make(mp4.name, mp4.ffmpeg);
+    std::ofstream("mutated.mp4", std::ios::binary) << Mutate(ReadFileText(mp4.name), 0.2, 0.8, 997);
+    for (const char* output : {"mutated.avi", "mutated.ac3"}) {
+        SCOPED_TRACE(output);
+        ProgramResult w = Windows({"-q", "-y", "mutated.mp4", output});
+        EXPECT_THAT(w.exitCode, ::testing::AnyOf(0, 1));
+        EXPECT_THAT(w.errors, HasSubstr("convhost: warning: "));
+        EXPECT_THAT(ForeignLines(w.errors), ::testing::IsEmpty()) << w.errors;
     }
 }
 
@@ -306,6 +380,57 @@ TEST_F(ConvhostUnderWine, NamesTheCodecOfAStreamItCannotDecode) {
     ProgramResult w = Windows({"-y", "av1.mkv", "av1.avi"});
     EXPECT_EQ(w.exitCode, 1);
     EXPECT_THAT(w.errors, HasSubstr("no decoder for the video codec 'av1' of 'av1.mkv'"));
+}
+
+TEST_F(ConvhostUnderWine, ProbesAsTheLinuxHostDoes) {
+    std::vector<std::string> files{"missing.mp4"};
+    for (const Input& input : kInputs) {
+        Make(input.name, input.ffmpeg);
+        files.push_back(input.name);
+    }
+    // A name the ANSI code page cannot hold comes out as UTF-8.
+    fs::copy_file(kInputs[0].name, "假期_ā.mp4", fs::copy_options::overwrite_existing);
+    files.push_back("假期_ā.mp4");
+    std::vector<std::string> args{"--probe"};
+    args.insert(args.end(), files.begin(), files.end());
+    ProgramResult w = Windows(args), l = Linux(args);
+    EXPECT_EQ(w.exitCode, 1) << w.errors;
+    EXPECT_EQ(l.exitCode, 1) << l.errors;
+    EXPECT_THAT(w.output, HasSubstr("{\"file\":\"假期_ā.mp4\",\"ok\":true,"));
+    EXPECT_THAT(w.output, HasSubstr("{\"file\":\"missing.mp4\",\"ok\":false,\"error\":\"cannot open 'missing.mp4': "));
+    // The same facts, line for line (the lines end in CR LF there).
+    EXPECT_EQ(w.output, l.output);
+
+    // A stream this build has no decoder for is still described.
+    Make("av1.mkv", {"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=10:duration=1", "-c:v", "libaom-av1",
+                     "-cpu-used", "8", "-b:v", "200k"});
+    ProgramResult av1 = Windows({"--probe", "av1.mkv"});
+    EXPECT_EQ(av1.exitCode, 0);
+    EXPECT_THAT(av1.output, HasSubstr("\"codec\":\"av1\",\"width\":160,\"height\":120,"));
+    EXPECT_THAT(av1.output, HasSubstr("\"decodable\":false}"));
+}
+
+TEST_F(ConvhostUnderWine, StillIsTheFrameOfTheAviItWrites) {
+    const Input& vob = kInputs[1];  // interlaced, 352x288 fitted into 320x240
+    Make(vob.name, vob.ffmpeg);
+    const std::vector<std::string> picture{"--fit", "320x240", "--deinterlace", "on"};
+    std::vector<std::string> convert{"-q", "-y", vob.name, "still.avi"}, still{"-q", "-y", "--still", "1.4", vob.name,
+                                                                                "still.bmp"};
+    convert.insert(convert.end(), picture.begin(), picture.end());
+    still.insert(still.end(), picture.begin(), picture.end());
+    ProgramResult c = Windows(convert);
+    ASSERT_EQ(c.exitCode, 0) << c.errors;
+    ProgramResult w = Windows(still);
+    ASSERT_EQ(w.exitCode, 0) << w.errors;
+    // Frame 21 of the AVI's 15 frames a second, as ffmpeg reads both files.
+    std::vector<uint8_t> frame = DecodePicture("still.avi", 21, "rgb565le");
+    ASSERT_EQ(frame.size(), 320u * 240 * 2);
+    EXPECT_TRUE(DecodePicture("still.bmp", 0, "rgb565le") == frame);
+    EXPECT_EQ(ReadFileBytes("still.bmp").size(), 66u + 320 * 240 * 2);
+    Make("sound-only.wav", {"-f", "lavfi", "-i", kSound, "-c:a", "pcm_s16le"});
+    ProgramResult sound = Windows({"--still", "1", "sound-only.wav", "x.bmp"});
+    EXPECT_EQ(sound.exitCode, 1);
+    EXPECT_THAT(sound.errors, HasSubstr("has no video"));
 }
 
 TEST_F(ConvhostUnderWine, CtrlCEndsWithTheShellsCodeAndAReadableAvi) {
@@ -432,8 +557,18 @@ TEST_F(ConvhostUnderWine, ParallelAc3JobsGiveTheBytesOfSingleConversions) {
     }
 }
 
-// Ctrl-C mid-way: with no console to share, only the batch gets it (a
-// SIGINT to the Wine process arrives as CTRL_C_EVENT) and stops its jobs.
+// Quoted for sh -c.
+std::string ShellQuoted(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+// Ctrl-C mid-way, in both ways it comes. Typed at a console (here a
+// pseudo-terminal that `script` gives Wine's console), it reaches every
+// process on it, the jobs too, and the batch passes nothing on. With no
+// console to share, only the batch gets it (a SIGINT to the Wine process
+// arrives as CTRL_C_EVENT), and it interrupts its jobs itself.
 TEST_F(ConvhostUnderWine, CtrlCStopsEveryJobOfABatchAndStartsNoMore) {
     Make("long.avi", {"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25:duration=120", "-f", "lavfi", "-i",
                       "sine=sample_rate=48000:duration=120", "-c:v", "mpeg4", "-q:v", "10", "-c:a", "libmp3lame",
@@ -441,45 +576,63 @@ TEST_F(ConvhostUnderWine, CtrlCStopsEveryJobOfABatchAndStartsNoMore) {
     fs::create_directories("stop-in");
     for (const char* name : {"first.avi", "second.avi", "third.avi"})
         fs::copy_file("long.avi", fs::path("stop-in") / name, fs::copy_options::overwrite_existing);
-    fs::remove_all("stop-out");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "stopped-out.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, "stopped-err.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<std::string> argv{"wine", exe_, "--to", "avi", "stop-in\\*.avi", "-o", "stop-out", "-j", "2"};
-    std::vector<char*> args;
-    for (auto& a : argv) args.push_back(a.data());
-    args.push_back(nullptr);
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawnp(&pid, "wine", &actions, nullptr, args.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    auto written = [](const char* name) {
-        std::error_code error;
-        auto size = fs::file_size(fs::path("stop-out") / name, error);
-        return error ? 0 : size;
-    };
-    for (int i = 0; i < 800 && (written("first.avi") < (4u << 20) || written("second.avi") < (4u << 20)); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    kill(pid, SIGINT);
-    const std::optional<int> ended = WaitOrKill(pid);
-    if (!ended) FAIL() << "Ctrl-C did not end the batch";
-    const std::string errors = WithoutCarriageReturns(ReadFileText("stopped-err.txt"));
-    const std::string output = WithoutCarriageReturns(ReadFileText("stopped-out.txt"));
-    ASSERT_TRUE(WIFEXITED(*ended)) << errors;
-    EXPECT_EQ(WEXITSTATUS(*ended), 130) << errors;
-    for (const char* name : {"first.avi", "second.avi"}) {
-        SCOPED_TRACE(name);
-        const std::string out = std::string("stop-out/") + name;
-        EXPECT_THAT(errors, HasSubstr("interrupted; partial output kept in 'stop-out\\" + std::string(name) + "'"));
-        ExpectReadersAccept(out);
-        double frames = Number(Probe(out, "v:0"), "nb_frames");
-        EXPECT_GT(frames, 0);
-        EXPECT_LT(frames, 120 * 25);
+    for (bool console : {true, false}) {
+        SCOPED_TRACE(console ? "typed at the console" : "sent to the batch alone");
+        fs::remove_all("stop-out");
+        const std::vector<std::string> batch{"wine", exe_, "--to", "avi", "stop-in\\*.avi", "-o", "stop-out", "-j", "2"};
+        std::vector<std::string> argv = batch;
+        if (console) {
+            std::string command;
+            for (const std::string& arg : batch) command += ShellQuoted(arg) + " ";
+            argv = {"script", "-qec", command + "2>stopped-err.txt", "/dev/null"};
+        }
+        int keys[2];
+        ASSERT_EQ(pipe(keys), 0);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, keys[0], 0);
+        posix_spawn_file_actions_addclose(&actions, keys[1]);
+        posix_spawn_file_actions_addopen(&actions, 1, "stopped-out.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (!console)
+            posix_spawn_file_actions_addopen(&actions, 2, "stopped-err.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        std::vector<char*> args;
+        for (auto& a : argv) args.push_back(a.data());
+        args.push_back(nullptr);
+        pid_t pid = 0;
+        ASSERT_EQ(posix_spawnp(&pid, argv[0].c_str(), &actions, nullptr, args.data(), environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        close(keys[0]);
+        auto written = [](const char* name) {
+            std::error_code error;
+            auto size = fs::file_size(fs::path("stop-out") / name, error);
+            return error ? 0 : size;
+        };
+        for (int i = 0; i < 800 && (written("first.avi") < (4u << 20) || written("second.avi") < (4u << 20)); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        if (console)
+            ASSERT_EQ(write(keys[1], "\x03", 1), 1);
+        else
+            kill(pid, SIGINT);
+        const std::optional<int> ended = WaitOrKill(pid);
+        close(keys[1]);
+        if (!ended) FAIL() << "Ctrl-C did not end the batch";
+        const std::string errors = WithoutCarriageReturns(ReadFileText("stopped-err.txt"));
+        const std::string output = WithoutCarriageReturns(ReadFileText("stopped-out.txt"));
+        ASSERT_TRUE(WIFEXITED(*ended)) << errors;
+        EXPECT_EQ(WEXITSTATUS(*ended), 130) << errors;
+        for (const char* name : {"first.avi", "second.avi"}) {
+            SCOPED_TRACE(name);
+            const std::string out = std::string("stop-out/") + name;
+            EXPECT_THAT(errors, HasSubstr("interrupted; partial output kept in 'stop-out\\" + std::string(name) + "'"));
+            ExpectReadersAccept(out);
+            double frames = Number(Probe(out, "v:0"), "nb_frames");
+            EXPECT_GT(frames, 0);
+            EXPECT_LT(frames, 120 * 25);
+        }
+        EXPECT_FALSE(fs::exists("stop-out/third.avi"));
+        EXPECT_THAT(output, ::testing::ContainsRegex("stopped +[0-9.]+ MiB +0:[0-9]+  stop-in\\\\first.avi"));
+        EXPECT_THAT(output, ::testing::ContainsRegex("not started +- +-  stop-in\\\\third.avi"));
     }
-    EXPECT_FALSE(fs::exists("stop-out/third.avi"));
-    EXPECT_THAT(output, ::testing::ContainsRegex("stopped +[0-9.]+ MiB +0:[0-9]+  stop-in\\\\first.avi"));
-    EXPECT_THAT(output, ::testing::ContainsRegex("not started +- +-  stop-in\\\\third.avi"));
 }
 
 // Sets an environment variable for the programs started in one scope.

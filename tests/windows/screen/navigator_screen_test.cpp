@@ -607,5 +607,26 @@ TEST_F(NavigatorOnHighDensityScreen, ShowsTheDoubleSizeSkinCutToItsShapeAndTakes
     EXPECT_TRUE(WaitUntil([&] { return Shown(kPromptSize * 2) == 0; }, 5s)) << "the close button left it open";
 }
 
+TEST_F(NavigatorOnHighDensityScreen, ASkinWithoutDoubleSizePicturesShowsTheDesignSizeWithEveryPixelDoubled) {
+    for (const auto& file : fs::recursive_directory_iterator(folder_ / "NaviSkin")) {
+        if (file.path().filename().string().find("@2x") != std::string::npos) fs::remove(file.path());
+    }
+    const ScreenWindow window = StartLauncher(folder_, kMainSize * 2);
+    const QImage screen = SettledScreenshot();
+    const QImage skin = LoadPicture(folder_ / "NaviSkin" / "Main.png");
+    std::vector<ShapeRun> doubled;
+    for (const ShapeRun& run : LinuxShape(skin)) {
+        doubled.push_back({2 * run.y, 2 * run.start, 2 * run.end});
+        doubled.push_back({2 * run.y + 1, 2 * run.start, 2 * run.end});
+    }
+    EXPECT_EQ(ShapeOnScreen(screen, window.geometry, Screen().Root()), doubled);
+    for (QPoint inside : {QPoint(300, 60), QPoint(180, 300), QPoint(450, 530)}) {
+        for (QPoint corner : {QPoint(0, 0), QPoint(1, 1)}) {
+            EXPECT_EQ(screen.pixelColor(window.geometry.topLeft() + inside * 2 + corner), skin.pixelColor(inside))
+                << inside.x() << "," << inside.y();
+        }
+    }
+}
+
 }  // namespace
 }  // namespace quellory::testing
