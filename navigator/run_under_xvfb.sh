@@ -4,4 +4,5 @@ if ! command -v xvfb-run >/dev/null 2>&1 || ! command -v Xvfb >/dev/null 2>&1; t
     echo "Xvfb is not installed: skipping the X window test" >&2
     exit 77
 fi
-exec xvfb-run -a -s "-screen 0 1024x640x24 -nolisten tcp" "$@"
+# XVFB_SCREEN sets another screen size, such as 1280x800x24.
+exec xvfb-run -a -s "-screen 0 ${XVFB_SCREEN:-1024x640x24} -nolisten tcp" "$@"

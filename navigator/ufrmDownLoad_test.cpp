@@ -249,6 +249,15 @@ TEST_F(ProductClick, TheFocusedControlShowsAFrame) {
         EXPECT_NE(control->grab().toImage(), plain) << control->metaObject()->className();
         control->clearFocus();
     }
+    // Focus that comes back with the window, as after a product has ended,
+    // shows no frame until a key is pressed.
+    QWidget* header = W(form->lblDVDhomepage);
+    const QImage plain = header->grab().toImage();
+    header->setFocus(Qt::ActiveWindowFocusReason);
+    EXPECT_EQ(header->grab().toImage(), plain);
+    QTest::keyClick(header, Qt::Key_Shift);
+    EXPECT_NE(header->grab().toImage(), plain);
+    header->clearFocus();
     // A click gives no focus, so no frame.
     QTest::mouseClick(W(form->RzURLLabel2), Qt::LeftButton, {}, QPoint(3, 3));
     EXPECT_FALSE(W(form->RzURLLabel2)->hasFocus());

@@ -10,7 +10,10 @@
 //  - the IMA ADPCM code search: our trellis and nearest-code encoders
 //    against adpcm_ima_wav with and without its trellis (trellis=8) on
 //    44.1 kHz stereo, and a quality table of all four on three signals
-//    under both decoder arithmetics.
+//    under both decoder arithmetics;
+//  - the trellis search alone in each form of its lanes this processor
+//    runs (AVX2, SSE2, portable), 22.05 kHz stereo in 1024-byte blocks,
+//    and each form's ratio to the SSE2 one.
 // At the end it prints the ratios ours / peer and the checkpoints' cost.
 //
 // Usage: bench_rgbmovie [--dir=PATH] [benchmark flags]

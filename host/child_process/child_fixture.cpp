@@ -4,6 +4,7 @@
 //   wait SECONDS                  waits; Ctrl-C (or SIGTERM) ends it with 128 + SIGINT (SIGTERM)
 //   sleep SECONDS                 sleeps, heeding nothing but the system
 //   exit CODE                     ends at once with CODE
+//   print LINE COUNT              writes LINE COUNT times on standard output
 //   parent SELF                   starts SELF "sleep 60" as its own child, writes its id, waits
 #include <chrono>
 #include <csignal>
@@ -87,6 +88,10 @@ int Run(std::vector<std::string> args) {
         return 0;
     }
     if (mode == "exit" && args.size() == 2) return std::atoi(args[1].c_str());
+    if (mode == "print" && args.size() == 3) {
+        for (int i = std::atoi(args[2].c_str()); i > 0; --i) std::printf("%s\n", args[1].c_str());
+        return 0;
+    }
     if (mode == "parent" && args.size() == 2) {
         quellory::ChildProcess child(args[1], {"sleep", "60"});
         std::fprintf(stderr, "%lu\n", child.Id());
@@ -102,6 +107,7 @@ int Run(std::vector<std::string> args) {
 #ifdef _WIN32
 int wmain(int argc, wchar_t** argv) {
     _setmode(_fileno(stderr), _O_BINARY);
+    _setmode(_fileno(stdout), _O_BINARY);
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) args.push_back(quellory::Utf16ToUtf8(reinterpret_cast<const char16_t*>(argv[i])));
     // The C runtime's parse and the shell's must agree on every argument.

@@ -44,12 +44,16 @@ public:
 
 class ChildProcess {
 public:
+    // What becomes of the child's standard output: the null device, or a
+    // pipe read into Output() (a program that reports on it, such as
+    // `convhost --probe`).
+    enum class StandardOutput { Discarded, Captured };
+
     // Starts `program` with `args` after its name; when `progressOption` is
-    // not empty, "<progressOption>=<channel>" comes first. Standard output
-    // is the null device, and so is standard input on Linux. Throws
-    // ChildProcessError.
+    // not empty, "<progressOption>=<channel>" comes first. Standard input
+    // is the null device on Linux. Throws ChildProcessError.
     ChildProcess(const std::filesystem::path& program, const std::vector<std::string>& args,
-                 const std::string& progressOption = "");
+                 const std::string& progressOption = "", StandardOutput output = StandardOutput::Discarded);
     // A child still running is killed and waited for.
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
@@ -68,6 +72,8 @@ public:
     int ExitCode() const { return exitCode_; }
     // Its standard error so far.
     const std::string& Errors() const { return errors_; }
+    // Its standard output so far, when Captured.
+    const std::string& Output() const { return output_; }
     // From its progress channel, as ProgressReader reads it.
     double Fraction() const { return progress_.Fraction(); }
 
@@ -91,6 +97,7 @@ private:
     bool running_ = true;
     int exitCode_ = -1;
     std::string errors_;
+    std::string output_;
     ProgressReader progress_;
 };
 

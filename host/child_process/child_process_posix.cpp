@@ -74,15 +74,15 @@ bool ReadAvailable(int fd, std::string& into) {
 
 // Between fork and exec only async-signal-safe calls: the parent may have
 // threads (a window's), whose locks the child's copy cannot take.
-[[noreturn]] void BecomeChild(const char* program, char* const* argv, pid_t parent, int errors, int progress,
-                              int report) {
+[[noreturn]] void BecomeChild(const char* program, char* const* argv, pid_t parent, int output, int errors,
+                              int progress, int report) {
     setpgid(0, 0);
     // Killed should the parent's thread end; a parent gone already is seen
     // as a new parent id.
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != parent) _exit(127);
     int null = open("/dev/null", O_RDWR);
-    bool ok = null >= 0 && dup2(null, 0) == 0 && dup2(null, 1) == 1 && dup2(errors, 2) == 2 &&
+    bool ok = null >= 0 && dup2(null, 0) == 0 && dup2(output >= 0 ? output : null, 1) == 1 && dup2(errors, 2) == 2 &&
               (progress < 0 || dup2(progress, kProgressFd) == kProgressFd);
     for (int signal : {SIGINT, SIGTERM, SIGQUIT, SIGPIPE}) std::signal(signal, SIG_DFL);
     sigset_t none;
@@ -98,11 +98,12 @@ bool ReadAvailable(int fd, std::string& into) {
 
 struct ChildProcess::Handles {
     pid_t pid = -1;
-    int errors = -1;    // the child's standard error
+    int output = -1;    // the child's standard output, when captured
+    int errors = -1;    // its standard error
     int progress = -1;  // its progress channel
     ~Handles() {
-        if (errors >= 0) close(errors);
-        if (progress >= 0) close(progress);
+        for (int fd : {output, errors, progress})
+            if (fd >= 0) close(fd);
     }
 };
 
@@ -111,7 +112,7 @@ bool ChildProcess::ChildrenShareInterruptions() { return false; }
 unsigned long ChildProcess::Id() const { return static_cast<unsigned long>(handles_->pid); }
 
 ChildProcess::ChildProcess(const std::filesystem::path& program, const std::vector<std::string>& args,
-                           const std::string& progressOption)
+                           const std::string& progressOption, StandardOutput output)
     : handles_(std::make_unique<Handles>()) {
     std::vector<std::string> argv{program.string()};
     if (!progressOption.empty()) argv.push_back(progressOption + "=" + std::to_string(kProgressFd));
@@ -122,18 +123,20 @@ ChildProcess::ChildProcess(const std::filesystem::path& program, const std::vect
 
     Pipe errors, report;
     std::unique_ptr<Pipe> progress = progressOption.empty() ? nullptr : std::make_unique<Pipe>();
+    std::unique_ptr<Pipe> captured = output == StandardOutput::Captured ? std::make_unique<Pipe>() : nullptr;
     const pid_t parent = getpid();
     const pid_t pid = fork();
     if (pid < 0) Fail("cannot start '" + program.string() + "'", errno);
     if (pid == 0)
-        BecomeChild(argv[0].c_str(), pointers.data(), parent, errors.write, progress ? progress->write : -1,
-                    report.write);
+        BecomeChild(argv[0].c_str(), pointers.data(), parent, captured ? captured->write : -1, errors.write,
+                    progress ? progress->write : -1, report.write);
     // Also here, so that a signal sent to the group right away finds it.
     setpgid(pid, pid);
     handles_->pid = pid;
     errors.CloseWrite();
     report.CloseWrite();
     if (progress) progress->CloseWrite();
+    if (captured) captured->CloseWrite();
 
     int error = 0;
     ssize_t got;
@@ -148,7 +151,8 @@ ChildProcess::ChildProcess(const std::filesystem::path& program, const std::vect
     }
     handles_->errors = errors.TakeRead();
     if (progress) handles_->progress = progress->TakeRead();
-    for (int fd : {handles_->errors, handles_->progress})
+    if (captured) handles_->output = captured->TakeRead();
+    for (int fd : {handles_->output, handles_->errors, handles_->progress})
         if (fd >= 0) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
 }
 
@@ -171,9 +175,11 @@ void ChildProcess::Terminate() {
 void ChildProcess::Take() {
     // A pipe is closed as soon as its writer has closed it: nothing more
     // can come, and poll would report it again and again.
-    if (handles_->errors >= 0 && !ReadAvailable(handles_->errors, errors_)) {
-        close(handles_->errors);
-        handles_->errors = -1;
+    for (auto [fd, into] : {std::pair{&handles_->errors, &errors_}, std::pair{&handles_->output, &output_}}) {
+        if (*fd >= 0 && !ReadAvailable(*fd, *into)) {
+            close(*fd);
+            *fd = -1;
+        }
     }
     if (handles_->progress >= 0) {
         std::string got;
@@ -190,7 +196,7 @@ void ChildProcess::Poll(const std::vector<ChildProcess*>& children, int millisec
     std::vector<pollfd> fds;
     for (ChildProcess* child : children) {
         if (!child->running_) continue;
-        for (int fd : {child->handles_->errors, child->handles_->progress})
+        for (int fd : {child->handles_->output, child->handles_->errors, child->handles_->progress})
             if (fd >= 0) fds.push_back({fd, POLLIN, 0});
     }
     // A child that ends closes its pipes, which ends the wait; so does a

@@ -108,6 +108,22 @@ TEST(ChildProcess, BringsBackTheProgressReports) {
     EXPECT_EQ(child.Fraction(), 1);
 }
 
+TEST(ChildProcess, CapturesStandardOutputOnlyWhenAskedTo) {
+    // More than a pipe holds, so a parent that did not read would stall it.
+    const int lines = 20000;
+    ChildProcess captured(Fixture(), {"print", "{\"file\":\"a.mp4\"}", std::to_string(lines)}, "",
+                          ChildProcess::StandardOutput::Captured);
+    ChildProcess discarded(Fixture(), {"print", "x", "10"});
+    ASSERT_TRUE(Ends(captured));
+    ASSERT_TRUE(Ends(discarded));
+    EXPECT_EQ(captured.ExitCode(), 0) << captured.Errors();
+    std::string expected;
+    for (int i = 0; i < lines; ++i) expected += "{\"file\":\"a.mp4\"}\n";
+    EXPECT_EQ(captured.Output(), expected);
+    EXPECT_EQ(discarded.ExitCode(), 0);
+    EXPECT_EQ(discarded.Output(), "");
+}
+
 TEST(ChildProcess, InterruptsAndTerminatesOneChildAtATime) {
     ChildProcess first(Fixture(), {"wait", "30"}), second(Fixture(), {"wait", "30"});
     for (ChildProcess* child : {&first, &second})
@@ -166,6 +182,8 @@ TEST(ProgressReader, KeepsTheLastWholeReport) {
         {{"1 4\n", "5 0\n"}, -1},             // no total any more
         {{"1 4\n", "garbage\n"}, 0.25},       // a line that is no report
         {{"9 4\n"}, 1},                       // more than the whole
+        {{"1 4\n", "nan 4\n"}, 0.25},         // a number that is none
+        {{"1 4\n", "1 inf\n"}, 0.25},
         {{quellory::ProgressReport(1, 8)}, 0.125},
     };
     for (const Case& c : cases) {

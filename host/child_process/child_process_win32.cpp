@@ -102,7 +102,8 @@ struct ChildProcess::Handles {
     Handle process;
     DWORD id = 0;
     Handle interrupt;  // the writing end of the child's standard input
-    Handle errors;    // the reading end of the child's standard error
+    Handle output;    // the reading end of its standard output, when captured
+    Handle errors;    // and of its standard error
     Handle progress;  // and of its progress channel
 };
 
@@ -111,7 +112,7 @@ bool ChildProcess::ChildrenShareInterruptions() { return HaveConsole(); }
 unsigned long ChildProcess::Id() const { return handles_->id; }
 
 ChildProcess::ChildProcess(const std::filesystem::path& program, const std::vector<std::string>& args,
-                           const std::string& progressOption)
+                           const std::string& progressOption, StandardOutput output)
     : handles_(std::make_unique<Handles>()) {
     const std::string name = Utf16ToUtf8(reinterpret_cast<const char16_t*>(program.wstring().c_str()));
     const std::string what = "cannot start '" + name + "'";
@@ -124,6 +125,8 @@ ChildProcess::ChildProcess(const std::filesystem::path& program, const std::vect
     if (!null.value) Fail(what);
     Pipe errors, input(true);
     std::unique_ptr<Pipe> progress = progressOption.empty() ? nullptr : std::make_unique<Pipe>();
+    std::unique_ptr<Pipe> captured = output == StandardOutput::Captured ? std::make_unique<Pipe>() : nullptr;
+    HANDLE standardOutput = captured ? captured->write.value : null.value;
 
     std::vector<std::string> argv;
     if (progress)
@@ -133,7 +136,7 @@ ChildProcess::ChildProcess(const std::filesystem::path& program, const std::vect
     std::wstring commandLine = Wide(WindowsCommandLine(name, argv));
 
     // Only these handles reach the child, whatever else is inheritable here.
-    std::vector<HANDLE> inheritedHandles{input.read.value, null.value, errors.write.value};
+    std::vector<HANDLE> inheritedHandles{input.read.value, standardOutput, errors.write.value};
     if (progress) inheritedHandles.push_back(progress->write.value);
     SIZE_T size = 0;
     InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
@@ -153,7 +156,7 @@ ChildProcess::ChildProcess(const std::filesystem::path& program, const std::vect
     startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
     // Its standard input is the pipe Interrupt() closes (parent_interrupt.h).
     startup.StartupInfo.hStdInput = input.read.value;
-    startup.StartupInfo.hStdOutput = null.value;
+    startup.StartupInfo.hStdOutput = standardOutput;
     startup.StartupInfo.hStdError = errors.write.value;
     startup.lpAttributeList = list;
 
@@ -182,6 +185,7 @@ ChildProcess::ChildProcess(const std::filesystem::path& program, const std::vect
     ResumeThread(thread.value);
     handles_->errors.value = errors.read.Take();
     if (progress) handles_->progress.value = progress->read.Take();
+    if (captured) handles_->output.value = captured->read.Take();
     handles_->interrupt.value = input.write.Take();
 }
 
@@ -204,6 +208,7 @@ void ChildProcess::Terminate() {
 
 void ChildProcess::Take() {
     if (handles_->errors.value && !ReadAvailable(handles_->errors.value, errors_)) handles_->errors.Close();
+    if (handles_->output.value && !ReadAvailable(handles_->output.value, output_)) handles_->output.Close();
     if (handles_->progress.value) {
         std::string got;
         bool open = ReadAvailable(handles_->progress.value, got);
@@ -221,10 +226,10 @@ void ChildProcess::Poll(const std::vector<ChildProcess*>& children, int millisec
         std::vector<HANDLE> processes;
         for (ChildProcess* child : children) {
             if (!child->running_) continue;
-            const std::size_t before = child->errors_.size();
+            const std::size_t before = child->errors_.size() + child->output_.size();
             const double fraction = child->Fraction();
             child->Take();
-            happened |= child->errors_.size() != before || child->Fraction() != fraction;
+            happened |= child->errors_.size() + child->output_.size() != before || child->Fraction() != fraction;
             if (WaitForSingleObject(child->handles_->process.value, 0) == WAIT_OBJECT_0) {
                 // Ended: what it wrote last is in the pipes still.
                 child->Take();

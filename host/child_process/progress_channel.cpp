@@ -1,6 +1,7 @@
 #include "progress_channel.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace quellory {
@@ -21,7 +22,8 @@ void ProgressReader::Take(std::string_view bytes) {
     std::string last(whole.substr(start == std::string_view::npos ? 0 : start + 1));
     partial_.erase(0, end + 1);
     double done = 0, total = 0;
-    if (std::sscanf(last.c_str(), "%lf %lf", &done, &total) == 2)
+    // NaN and infinities would pass through the clamp: such a line is no report.
+    if (std::sscanf(last.c_str(), "%lf %lf", &done, &total) == 2 && std::isfinite(done) && std::isfinite(total))
         fraction_ = total > 0 ? std::clamp(done / total, 0.0, 1.0) : -1;
 }
 

@@ -2,8 +2,10 @@
 
 namespace quellory {
 
-std::string QuoteWindowsArgument(const std::string& argument) {
-    if (!argument.empty() && argument.find_first_of(" \t\n\v\"") == std::string::npos) return argument;
+std::string QuoteWindowsArgument(const std::string& argument, std::string_view alsoQuoted) {
+    const bool plain = argument.find_first_of(" \t\n\v\"") == std::string::npos &&
+                       argument.find_first_of(alsoQuoted) == std::string::npos;
+    if (!argument.empty() && plain) return argument;
     std::string quoted = "\"";
     std::size_t backslashes = 0;
     for (char c : argument) {

@@ -4,14 +4,16 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quellory {
 
-// One argument, quoted only when it must be: empty, or holding a blank or a
-// double quote. Inside quotes a run of backslashes is doubled where a
-// quote follows it (the argument's own, escaped, or the closing one).
-std::string QuoteWindowsArgument(const std::string& argument);
+// One argument, quoted only when it must be: empty, or holding a blank, a
+// double quote or one of `alsoQuoted` (a command shown for cmd.exe quotes
+// its operators too). Inside quotes a run of backslashes is doubled where
+// a quote follows it (the argument's own, escaped, or the closing one).
+std::string QuoteWindowsArgument(const std::string& argument, std::string_view alsoQuoted = {});
 
 // The program's name in quotes (the first word is split by quotes alone,
 // and a path holds none), then each argument.

@@ -8,6 +8,7 @@
 #include "rz_label.h"
 
 #include <QAbstractButton>
+#include <QFocusEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -37,6 +38,11 @@ public:
 
 protected:
     TRzLabel* Clickable() const { return dynamic_cast<TRzLabel*>(&face_); }
+
+    bool event(QEvent* event) override {
+        TrackKeyboardFocus(*this, *event);
+        return QLabel::event(event);
+    }
 
     void mousePressEvent(QMouseEvent* event) override {
         if (Clickable() != nullptr && event->button() == Qt::LeftButton) pressed_ = true;
@@ -68,7 +74,7 @@ protected:
     }
     void paintEvent(QPaintEvent* event) override {
         QLabel::paintEvent(event);
-        if (Clickable() != nullptr && hasFocus()) DrawFocusFrame(*this, palette().color(QPalette::WindowText));
+        if (Clickable() != nullptr && ShowsFocusFrame(*this)) DrawFocusFrame(*this, palette().color(QPalette::WindowText));
     }
     void enterEvent(QEnterEvent* event) override {
         QLabel::enterEvent(event);
@@ -110,6 +116,10 @@ public:
     bool hot = false;
 
 protected:
+    bool event(QEvent* event) override {
+        TrackKeyboardFocus(*this, *event);
+        return QAbstractButton::event(event);
+    }
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         const TPicture& picture = face_.CurrentPicture();
@@ -121,7 +131,7 @@ protected:
             const QRect box = isDown() ? rect().translated(1, 1) : rect();
             painter.drawText(box, Qt::AlignCenter, text());
         }
-        if (hasFocus()) {
+        if (ShowsFocusFrame(*this)) {
             painter.end();
             DrawFocusFrame(*this, text().isEmpty() ? QColor(Qt::white) : ToQColor(face_.FontColor()), 2);
         }
@@ -289,6 +299,33 @@ void DrawFocusFrame(QWidget& widget, const QColor& color, int inset) {
     painter.setPen(QPen(color, 1, Qt::DotLine));
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(widget.rect().adjusted(inset, inset, -inset - 1, -inset - 1));
+}
+
+namespace {
+constexpr char kKeyboardFocusProperty[] = "quelloryKeyboardFocus";
+}
+
+bool ShowsFocusFrame(const QWidget& widget) {
+    return widget.hasFocus() && widget.property(kKeyboardFocusProperty).toBool();
+}
+
+void TrackKeyboardFocus(QWidget& widget, const QEvent& event) {
+    switch (event.type()) {
+        case QEvent::FocusIn: {
+            const Qt::FocusReason reason = static_cast<const QFocusEvent&>(event).reason();
+            widget.setProperty(kKeyboardFocusProperty, reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+                                                           reason == Qt::ShortcutFocusReason);
+            break;
+        }
+        case QEvent::FocusOut: widget.setProperty(kKeyboardFocusProperty, false); break;
+        case QEvent::KeyPress:
+            if (!widget.property(kKeyboardFocusProperty).toBool()) {
+                widget.setProperty(kKeyboardFocusProperty, true);
+                widget.update();
+            }
+            break;
+        default: break;
+    }
 }
 
 TShiftState ShiftOf(Qt::KeyboardModifiers modifiers) {

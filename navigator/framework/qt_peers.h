@@ -35,6 +35,13 @@ QFont FittedFont(const QFont& font, const QString& text, QSize box, int flags);
 
 // A dotted one-pixel rectangle `inset` pixels inside the widget's edge.
 void DrawFocusFrame(QWidget& widget, const QColor& color, int inset = 0);
+// Whether a control shows that frame: it has the focus, and the keyboard
+// gave it (Tab, Shift+Tab, a shortcut) or a key was pressed since. Focus
+// that comes back with the window (after a product ends, say) shows none.
+bool ShowsFocusFrame(const QWidget& widget);
+// Keeps what ShowsFocusFrame needs; each control's event() passes its
+// events through here.
+void TrackKeyboardFocus(QWidget& widget, const QEvent& event);
 
 // Records which control a widget shows.
 void MarkAsControl(QWidget& widget, TControl& control);

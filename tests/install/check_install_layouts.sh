@@ -8,7 +8,8 @@
 #
 # System (prefix /usr, staged with DESTDIR as the packages are): the skin in
 # share/, the configuration in /etc/quellory/ with links from the program
-# folder, the empty registry drop-in folder, and no RUNPATH anywhere.
+# folder, the registry drop-in folder with Video Heron's entry alone, and
+# no RUNPATH anywhere.
 # Usage: check_install_layouts.sh BUILD_DIR WORK_DIR LIBDIR
 set -eu
 build=$1 work=$2 libdir=$3
@@ -27,6 +28,11 @@ run "$tree/bin/convhost" --list >"$work/list.txt" 2>/dev/null
 for plugin in a52enc passthru rgbmovie; do
   grep -q "^$plugin " "$work/list.txt" || fail "installed convhost does not list $plugin"
 done
+
+run "$tree/bin/quellory-video-heron" --help | grep -q '^Usage: quellory-video-heron' ||
+  fail "the installed quellory-video-heron does not start"
+grep -qx "\"ExePath\"=\"$work/first/bin/quellory-video-heron\"" "$tree/etc/quellory/registry.d/video-heron.reg" ||
+  fail "video-heron.reg does not name the installed command"
 
 # Qt says so when the main window's shape (from the skin) is set; the
 # offscreen platform cannot apply it.
@@ -52,10 +58,12 @@ for file in Sys.dat DownLoad.ini; do
   [ "$(readlink "$folder/$file")" = "/etc/quellory/$file" ] || fail "$file link"
   [ -f "$stage/etc/quellory/$file" ] || fail "/etc/quellory/$file missing"
 done
-[ -d "$stage/etc/quellory/registry.d" ] && [ -z "$(ls -A "$stage/etc/quellory/registry.d")" ] ||
-  fail "/etc/quellory/registry.d is not an empty folder"
+[ "$(ls -A "$stage/etc/quellory/registry.d")" = video-heron.reg ] ||
+  fail "/etc/quellory/registry.d holds more or less than video-heron.reg"
+grep -qx '"ExePath"="/usr/bin/quellory-video-heron"' "$stage/etc/quellory/registry.d/video-heron.reg" ||
+  fail "video-heron.reg does not name /usr/bin/quellory-video-heron"
 [ -L "$stage/usr/$libdir/libtracekit.so.0" ] || fail "libtracekit.so.0 missing"
-for binary in "$folder/navigator" "$stage/usr/bin/convhost" "$stage/usr/$libdir"/quellory/plugins/*.so; do
+for binary in "$folder/navigator" "$stage/usr/bin/convhost" "$stage/usr/bin/quellory-video-heron" "$stage/usr/$libdir"/quellory/plugins/*.so; do
   if readelf -d "$binary" | grep -q RUNPATH; then fail "$binary keeps a RUNPATH"; fi
 done
 echo "relocatable and system layouts as expected"

@@ -42,8 +42,10 @@ for f in $(find "$x" -type f | sort); do
 done
 [ $elves -ge 7 ] || fail "only $elves ELF files in the packages"
 echo "hardening-check passes on $elves ELF files${skip:+ ($skip: dpkg-buildflags has no branch protection here)}"
-desktop-file-validate "$x/usr/share/applications/example.quellory.Navigator.desktop"
-appstreamcli validate --no-net "$x/usr/share/metainfo/example.quellory.Navigator.metainfo.xml"
+for app in Navigator VideoHeron; do
+  desktop-file-validate "$x/usr/share/applications/example.quellory.$app.desktop"
+  appstreamcli validate --no-net "$x/usr/share/metainfo/example.quellory.$app.metainfo.xml"
+done
 
 contents() { dpkg-deb -c "$dir/$1"_*.deb | awk '{ print $6 }'; }
 has() { contents "$1" | grep -qx "$2" || fail "$1 lacks $2"; }
@@ -57,6 +59,16 @@ for plugin in a52enc passthru rgbmovie; do
   contents quellory-convhost | grep -qE "^\./usr/lib/[^/]+-linux-gnu/quellory/plugins/$plugin\.so$" || fail "no $plugin.so"
 done
 contents libtracekit0 | grep -qE '^\./usr/lib/[^/]+-linux-gnu/libtracekit\.so\.0\.' || fail "no libtracekit.so.0.*"
+has quellory-video-heron ./usr/bin/quellory-video-heron
+has quellory-video-heron ./usr/share/icons/hicolor/scalable/apps/example.quellory.VideoHeron.svg
+has quellory-video-heron ./usr/share/man/man1/quellory-video-heron.1.gz
+has quellory-video-heron ./etc/quellory/registry.d/video-heron.reg
+grep -q '^MimeType=video/mp4;' "$x/usr/share/applications/example.quellory.VideoHeron.desktop" || fail "Video Heron opens no video"
+[ "$(grep ExePath "$x/etc/quellory/registry.d/video-heron.reg")" = '"ExePath"="/usr/bin/quellory-video-heron"' ] ||
+  fail "video-heron.reg names another program: $(cat "$x/etc/quellory/registry.d/video-heron.reg")"
+[ "$(dpkg-deb --info "$dir"/quellory-video-heron_*.deb conffiles)" = /etc/quellory/registry.d/video-heron.reg ] ||
+  fail "video-heron.reg is not a conffile"
+dpkg-deb -f "$dir"/quellory-video-heron_*.deb Depends | grep -q 'quellory-convhost' || fail "Video Heron does not depend on quellory-convhost"
 has quellory-plugin-dev ./usr/bin/quellory-plugin-check
 has quellory-plugin-dev ./usr/include/quellory/plugin_interface.h
 contents quellory-plugin-dev | grep -qE '/pkgconfig/quellory-plugin\.pc$' || fail "no quellory-plugin.pc"
@@ -64,4 +76,4 @@ contents quellory-plugin-dev | grep -qE '/pkgconfig/quellory-plugin\.pc$' || fai
 conffiles=$(dpkg-deb --info "$dir"/quellory-navigator_*.deb conffiles)
 [ "$conffiles" = "$(printf '/etc/quellory/Sys.dat\n/etc/quellory/DownLoad.ini')" ] || fail "conffiles: $conffiles"
 dpkg-deb -f "$dir"/quellory-navigator_*.deb Depends | grep -q 'fonts-wine' || fail "the launcher does not depend on fonts-wine"
-echo "packages pass lintian, desktop-file-validate and appstreamcli"
+echo "the five packages pass lintian, desktop-file-validate and appstreamcli"

@@ -76,15 +76,27 @@ set -e
 [ "$rc" -eq 124 ] || fail "the launcher ended with $rc before 5 s: $(cat "$cache/navigator.log")"
 grep -q "setting window masks" "$cache/navigator.log" || fail "the launcher made no shaped window: $(cat "$cache/navigator.log")"
 
+step "quellory-video-heron --help, -platform offscreen, man -w quellory-video-heron"
+in_root quellory-video-heron --help | grep -q '^Usage: quellory-video-heron' || fail "quellory-video-heron --help shows no usage"
+set +e
+in_root env XDG_RUNTIME_DIR=/tmp/runtime HOME=/tmp timeout 5 quellory-video-heron -platform offscreen >"$cache/heron.log" 2>&1
+rc=$?
+set -e
+[ "$rc" -eq 124 ] || fail "Video Heron ended with $rc before 5 s: $(cat "$cache/heron.log")"
+[ "$(in_root man -w quellory-video-heron)" = /usr/share/man/man1/quellory-video-heron.1.gz ] || fail "no manual page for Video Heron"
+grep -qx '"ExePath"="/usr/bin/quellory-video-heron"' "$root/etc/quellory/registry.d/video-heron.reg" ||
+  fail "video-heron.reg does not name the installed command"
+
 step "apt-get remove"
-ours="quellory-navigator quellory-convhost quellory-plugin-dev libtracekit0"
+ours="quellory-navigator quellory-video-heron quellory-convhost quellory-plugin-dev libtracekit0"
 in_root apt-get remove -y -q $ours >>"$cache/apt.log" 2>&1 || fail "apt-get remove failed"
 # What users made (convhost's log under ~/.local/state) is theirs to keep.
 left=$(cd "$root" && find . -xdev \( -path ./tmp -o -path ./proc -o -path ./var/cache/apt -o -path ./var/lib/dpkg \
   -o -path ./var/log -o -path ./root -o -path ./home \) -prune -o \( -iname '*quellory*' -o -name '*convhost*' -o -name '*tracekit*' \) -print | sort)
 kept=$(printf '%s\n' ./etc/quellory)
 [ "$left" = "$kept" ] || fail "left after removal: $left"
-[ "$(ls "$root/etc/quellory")" = "$(printf 'DownLoad.ini\nSys.dat')" ] ||
+# Video Heron's registry entry is a conffile too, kept until a purge.
+[ "$(ls "$root/etc/quellory")" = "$(printf 'DownLoad.ini\nSys.dat\nregistry.d')" ] ||
   fail "/etc/quellory after removal holds: $(ls -A "$root/etc/quellory")"
 in_root dpkg --purge $ours >>"$cache/apt.log" 2>&1 || fail "dpkg --purge failed"
 [ ! -e "$root/etc/quellory" ] || fail "/etc/quellory is left after purge"

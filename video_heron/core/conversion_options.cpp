@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "utf16.h"
+#include "windows_command_line.h"
 
 namespace quellory::heron {
 namespace {
@@ -34,24 +35,9 @@ std::string QuotePosix(const std::string& word) {
     return quoted + "'";
 }
 
-// The quoting that CommandLineToArgvW and the C runtime undo: backslashes
-// are literal except before a quote.
-std::string QuoteWindows(const std::string& word) {
-    if (!word.empty() && word.find_first_of(" \t\"&|<>^%") == std::string::npos) return word;
-    std::string quoted = "\"";
-    std::size_t backslashes = 0;
-    for (char c : word) {
-        if (c == '\\') {
-            ++backslashes;
-            continue;
-        }
-        quoted.append(c == '"' ? backslashes * 2 + 1 : backslashes, '\\');
-        backslashes = 0;
-        quoted += c;
-    }
-    quoted.append(backslashes * 2, '\\');
-    return quoted + "\"";
-}
+// The quoting that CommandLineToArgvW and the C runtime undo, with cmd.exe's
+// operators quoted too, so the line can be pasted into a console.
+std::string QuoteWindows(const std::string& word) { return QuoteWindowsArgument(word, "&|<>^%"); }
 
 }  // namespace
 

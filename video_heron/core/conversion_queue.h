@@ -151,6 +151,10 @@ private:
     std::set<int> changed_;
 };
 
+// How often a window calls Tick, in milliseconds: often enough that a job
+// that ended is followed by the next at once, to the eye and to the clock.
+inline constexpr int kTickMilliseconds = 50;
+
 // The number of jobs -j 0 means on this machine: one per two cores.
 int DefaultJobsAtOnce();
 

@@ -29,8 +29,9 @@ protected:
     void AnswerProbe() {
         for (FakeJob* job : runner.started) {
             if (job->args.front() != "--probe" || !job->running) continue;
+            // The rows take their answers by order, not by the name given.
             for (std::size_t i = 2; i < job->args.size(); ++i)
-                job->output += R"({"file":")" + job->args[i] + R"(","ok":true,"duration":5,"audio":[]})" "\n";
+                job->output += R"({"file":"f.mp4","ok":true,"duration":5,"audio":[]})" "\n";
             job->End(0);
         }
     }

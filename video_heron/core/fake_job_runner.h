@@ -56,6 +56,7 @@ struct FakeRunner : JobRunner {
         return std::make_unique<JobHandle>(*jobs.back());
     }
     void Poll() override {}
+    std::filesystem::path Program() const override { return "convhost"; }
     // The conversions started, by the input they were given.
     FakeJob* ConversionOf(const std::filesystem::path& input) {
         for (FakeJob* job : started)

@@ -4,6 +4,7 @@
 // the real body is an adapter over the suite's child-process library.
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,6 +44,8 @@ public:
     // Takes in what every running job wrote and whether it ended, without
     // waiting.
     virtual void Poll() = 0;
+    // The `convhost` it runs, as the window's command line names it.
+    virtual std::filesystem::path Program() const = 0;
 };
 
 }  // namespace quellory::heron
