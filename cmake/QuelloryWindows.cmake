@@ -11,7 +11,8 @@ add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM
 # FFmpeg's libraries from Debian's FFmpeg source package, of the version of
 # the Linux libavcodec-dev here, in two configurations: the AC-3 encoder
 # alone for a52enc, and the host's demuxers, decoders and filters for
-# convhost. tools/build-ffmpeg-win32 keeps each in a cache outside the tree,
+# convhost, with dav1d's AV1 decoder (tools/build-dav1d-win32) in its
+# folder. tools/build-ffmpeg-win32 keeps each in a cache outside the tree,
 # named after the version and the configuration, so another tree or a
 # rerun finds it built.
 execute_process(
@@ -24,8 +25,10 @@ include(ProcessorCount)
 ProcessorCount(cores)
 set(QUELLORY_FFMPEG_JOBS ${cores} CACHE STRING "Parallel jobs of FFmpeg's make")
 set(ffmpeg_script ${PROJECT_SOURCE_DIR}/tools/build-ffmpeg-win32)
-# The cache folder's name depends on the script: a change to it configures again.
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${ffmpeg_script})
+set(ffmpeg_inputs ${ffmpeg_script} ${PROJECT_SOURCE_DIR}/tools/build-dav1d-win32
+    ${PROJECT_SOURCE_DIR}/tools/mingw32-cross.meson)
+# The cache folder's name depends on the scripts: a change to them configures again.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${ffmpeg_inputs})
 
 # quellory_win32_ffmpeg(<target> <profile> LIBRARIES <lib>... SYSTEM <lib>...):
 # an interface library of the profile's static libraries (in link order)
@@ -42,7 +45,7 @@ function(quellory_win32_ffmpeg target profile)
     OUTPUT ${stamp}
     COMMAND ${ffmpeg_script} ${profile} ${ffmpeg_version} ${QUELLORY_FFMPEG_JOBS}
     COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
-    DEPENDS ${ffmpeg_script}
+    DEPENDS ${ffmpeg_inputs}
     COMMENT "FFmpeg (${profile}) for Windows from Debian's FFmpeg ${ffmpeg_version} source, unless cached"
     USES_TERMINAL)
   add_custom_target(${target}_build DEPENDS ${stamp})
@@ -54,7 +57,7 @@ function(quellory_win32_ffmpeg target profile)
 endfunction()
 quellory_win32_ffmpeg(quellory_win32_libavcodec ac3 LIBRARIES avcodec avutil SYSTEM m atomic bcrypt)
 quellory_win32_ffmpeg(quellory_win32_ffmpeg host
-  LIBRARIES avformat avfilter avcodec swscale swresample avutil SYSTEM m atomic bcrypt ole32 user32)
+  LIBRARIES avformat avfilter avcodec swscale swresample avutil dav1d SYSTEM m atomic bcrypt ole32 user32)
 
 include(${CMAKE_CURRENT_LIST_DIR}/QuelloryWindowsResources.cmake)
 

@@ -9,6 +9,7 @@
 
 namespace quellory::convhost {
 
+class MediaInput;
 class PluginCatalog;
 struct FormatChoice;
 struct NegotiationRequest;
@@ -28,6 +29,11 @@ int RunStill(const Options& options);
 // An option that the chosen format would ignore is a mistake the user
 // should hear of, not silence: a UsageError.
 void CheckOptionsApply(const Options& options, const FormatChoice& choice);
+
+// Opens the decoders of the input's streams that the format takes, as a
+// conversion to it does, before anything is written; with --verbose names
+// the chosen streams it leaves alone.
+void OpenDecodersFor(MediaInput& input, const Options& options, const FormatChoice& choice);
 
 // "12.3 MiB" or "4.2 GiB".
 std::string FormatBytes(double bytes);

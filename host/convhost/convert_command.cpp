@@ -28,12 +28,28 @@ const EncoderRef* ChosenRef(const EncoderRef* list, const std::optional<std::str
     return named ? named : &refs.front();
 }
 
+// The entries of the format's lists that would take each stream; the
+// stream copy takes the input's bytes and no decoded stream.
+struct TakenStreams {
+    const EncoderRef* audio = nullptr;
+    const EncoderRef* video = nullptr;
+    bool copy = false;
+
+    bool DecodesAudio(const Options& o) const { return audio && !copy && !o.noAudio; }
+    bool DecodesVideo(const Options& o) const { return video && !copy && !o.noVideo; }
+};
+
+TakenStreams StreamsTaken(const Options& o, const FormatChoice& choice) {
+    TakenStreams taken{ChosenRef(choice.format->audioEncoders, o.audioEncoder),
+                       ChosenRef(choice.format->videoEncoders, o.videoEncoder)};
+    taken.copy = taken.video && taken.video->fourcc == kStreamCopyEncoder;
+    return taken;
+}
+
 }  // namespace
 
 void CheckOptionsApply(const Options& o, const FormatChoice& choice) {
-    const EncoderRef* video = ChosenRef(choice.format->videoEncoders, o.videoEncoder);
-    const EncoderRef* audio = ChosenRef(choice.format->audioEncoders, o.audioEncoder);
-    bool copy = video && video->fourcc == kStreamCopyEncoder;
+    const auto [audio, video, copy] = StreamsTaken(o, choice);
     auto refuse = [&](const std::string& option, const std::string& why) {
         throw UsageError(option + " cannot be used with the file format " + FormatLabel(choice) + ": " + why);
     };
@@ -53,6 +69,16 @@ void CheckOptionsApply(const Options& o, const FormatChoice& choice) {
     } else if (o.bitRate && audio->direct) {
         refuse("--bitrate", "its audio encoder '" + host::FourCCText(audio->fourcc) + "' takes no bit rate");
     }
+}
+
+void OpenDecodersFor(MediaInput& input, const Options& options, const FormatChoice& choice) {
+    // Only what the output takes is decoded: a stream it leaves out may be
+    // one no decoder here can read, and costs nothing. (The byte copy keeps
+    // every stream, and decodes none.)
+    const TakenStreams taken = StreamsTaken(options, choice);
+    input.OpenDecoders(taken.DecodesAudio(options), taken.DecodesVideo(options));
+    if (options.verbose && !taken.copy)
+        for (const std::string& unused : input.UnusedStreams()) std::cerr << "convhost: note: " << unused << "\n";
 }
 
 std::string FormatBytes(double bytes) {
@@ -132,6 +158,7 @@ int RunConvert(const Options& options) {
     CheckOptionsApply(options, choice);
 
     MediaInput input(options.input, {options.audioTrack, options.videoTrack});
+    OpenDecodersFor(input, options, choice);
     CheckOutputPath(options.output, &options.input, options.overwrite);
 
     ConversionPlan plan = Negotiate(PluginName(*choice.plugin), choice.plugin->encoders(), *choice.format,

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <iostream>
+#include <stdexcept>
 #include <vector>
 
 #include "errors.h"
@@ -37,10 +38,10 @@ std::string FormatSeconds(double seconds) {
 MediaInput::MediaInput(const std::filesystem::path& path, const StreamChoice& choice) : path_(path) {
     input_ = OpenMediaFile(path);
 
-    int videoIndex = FindStream(AVMEDIA_TYPE_VIDEO, choice.videoTrack);
-    int audioIndex = FindStream(AVMEDIA_TYPE_AUDIO, choice.audioTrack);
-    if (videoIndex >= 0) OpenStream(AVMEDIA_TYPE_VIDEO, videoIndex, video_);
-    if (audioIndex >= 0) OpenStream(AVMEDIA_TYPE_AUDIO, audioIndex, audio_);
+    video_.index = FindStream(AVMEDIA_TYPE_VIDEO, choice.videoTrack);
+    audio_.index = FindStream(AVMEDIA_TYPE_AUDIO, choice.audioTrack);
+    for (Stream* stream : {&video_, &audio_})
+        if (stream->index >= 0) stream->timeBase = input_->streams[stream->index]->time_base;
 
     double earliest = INFINITY;
     for (const Stream* stream : {&audio_, &video_}) {
@@ -53,8 +54,7 @@ MediaInput::MediaInput(const std::filesystem::path& path, const StreamChoice& ch
     if (video_.index >= 0) {
         AVStream* s = input_->streams[video_.index];
         info_.hasVideo = true;
-        info_.width = video_.decoder->width;
-        info_.height = video_.decoder->height;
+        DescribeVideo(s->codecpar->width, s->codecpar->height);
         info_.sampleAspect = SampleAspect(*input_, *s);
         info_.rotation = StreamRotation(*s);
         // A stream without a plausible rate is read at 25 fps.
@@ -63,16 +63,25 @@ MediaInput::MediaInput(const std::filesystem::path& path, const StreamChoice& ch
         info_.videoCodec = avcodec_get_name(s->codecpar->codec_id);
     }
     if (audio_.index >= 0) {
-        const AVChannelLayout& layout = audio_.decoder->ch_layout;
         info_.hasAudio = true;
-        info_.sampleRate = audio_.decoder->sample_rate;
-        info_.channels = layout.nb_channels;
-        if (layout.order == AV_CHANNEL_ORDER_NATIVE) info_.channelMask = layout.u.mask;
+        DescribeAudio(input_->streams[audio_.index]->codecpar->sample_rate,
+                      input_->streams[audio_.index]->codecpar->ch_layout);
         info_.audioCodec = avcodec_get_name(input_->streams[audio_.index]->codecpar->codec_id);
     }
     if (input_->duration > 0) info_.duration = double(input_->duration) / AV_TIME_BASE;
     info_.name = path_.string();
     info_.container = input_->iformat->name;
+}
+
+void MediaInput::DescribeVideo(int width, int height) {
+    info_.width = width;
+    info_.height = height;
+}
+
+void MediaInput::DescribeAudio(int sampleRate, const AVChannelLayout& layout) {
+    info_.sampleRate = sampleRate;
+    info_.channels = layout.nb_channels;
+    info_.channelMask = layout.order == AV_CHANNEL_ORDER_NATIVE ? layout.u.mask : 0;
 }
 
 int MediaInput::FindStream(AVMediaType type, const std::optional<int>& track) const {
@@ -86,31 +95,59 @@ int MediaInput::FindStream(AVMediaType type, const std::optional<int>& track) co
                      (seen == 1 ? " track" : " tracks"));
 }
 
-CodecContextPtr MediaInput::OpenDecoder(const AVStream& s, int threads) const {
-    CodecContextPtr decoder;
-    int result = OpenStreamDecoder(s, threads, decoder);
-    if (result < 0)
-        Fail(std::string("cannot open the ") + av_get_media_type_string(s.codecpar->codec_type) + " decoder for",
-             result);
-    return decoder;
+std::string MediaInput::CodecOf(const Stream& stream) const {
+    const AVCodecParameters& par = *input_->streams[stream.index]->codecpar;
+    std::string kind = av_get_media_type_string(par.codec_type);
+    // A tag libavformat does not know is all there is to name the codec by.
+    if (par.codec_id == AV_CODEC_ID_NONE && par.codec_tag != 0) {
+        char tag[AV_FOURCC_MAX_STRING_SIZE];
+        return kind + " codec tagged '" + av_fourcc_make_string(tag, par.codec_tag) + "'";
+    }
+    return kind + " codec '" + avcodec_get_name(par.codec_id) + "'";
 }
 
-void MediaInput::OpenStream(AVMediaType type, int index, Stream& stream) {
-    AVStream* s = input_->streams[index];
-    if (!avcodec_find_decoder(s->codecpar->codec_id)) {
-        std::cerr << "convhost: warning: no decoder for the " << av_get_media_type_string(type) << " codec '"
-                  << avcodec_get_name(s->codecpar->codec_id) << "' of '" << path_.string()
-                  << "'; that stream is skipped\n";
-        return;
-    }
-    // One thread is enough to read the stream's form; a stream that is
-    // converted gets as many as its decoder finds useful when Run starts.
-    CodecContextPtr decoder = OpenDecoder(*s, 1);
-    if (type == AVMEDIA_TYPE_VIDEO && (decoder->width <= 0 || decoder->height <= 0)) return;
-    if (type == AVMEDIA_TYPE_AUDIO && (decoder->sample_rate <= 0 || decoder->ch_layout.nb_channels <= 0)) return;
-    stream.index = index;
-    stream.timeBase = s->time_base;
+void MediaInput::OpenStream(Stream& stream) {
+    const AVStream& s = *input_->streams[stream.index];
+    const bool video = s.codecpar->codec_type == AVMEDIA_TYPE_VIDEO;
+    const std::string codec = CodecOf(stream);
+    const std::string leaveOut = video ? "; --no-video leaves the video out" : "; --no-audio leaves the sound out";
+    // Pictures get as many threads as their decoder finds useful; one is
+    // plenty for sound.
+    CodecContextPtr decoder;
+    int result = OpenStreamDecoder(s, video ? 0 : 1, decoder);
+    if (result == AVERROR_DECODER_NOT_FOUND)
+        throw ConversionError("no decoder for the " + codec + " of '" + path_.string() + "'" + leaveOut);
+    if (result == AVERROR(ENOMEM)) throw std::bad_alloc();
+    if (result < 0)
+        throw ConversionError("cannot open the decoder of the " + codec + " of '" + path_.string() +
+                              "': " + AvErrorText(result) + leaveOut);
+    bool known = video ? decoder->width > 0 && decoder->height > 0
+                       : decoder->sample_rate > 0 && decoder->ch_layout.nb_channels > 0;
+    if (!known)
+        throw ConversionError("the " + codec + " of '" + path_.string() + "' gives no " +
+                              (video ? "picture size" : "sample rate or channel count") + leaveOut);
+    if (video)
+        DescribeVideo(decoder->width, decoder->height);
+    else
+        DescribeAudio(decoder->sample_rate, decoder->ch_layout);
     stream.decoder = std::move(decoder);
+}
+
+void MediaInput::OpenDecoders(bool wantAudio, bool wantVideo) {
+    if (wantVideo && video_.index >= 0 && !video_.decoder) OpenStream(video_);
+    if (wantAudio && audio_.index >= 0 && !audio_.decoder) OpenStream(audio_);
+}
+
+std::vector<std::string> MediaInput::UnusedStreams() const {
+    std::vector<std::string> unused;
+    for (const Stream* stream : {&video_, &audio_}) {
+        if (stream->index < 0 || stream->decoder) continue;
+        bool decodable = avcodec_find_decoder(input_->streams[stream->index]->codecpar->codec_id) != nullptr;
+        unused.push_back("stream " + std::to_string(stream->index) + " of '" + path_.string() + "', in the " +
+                         CodecOf(*stream) + ", is not converted" +
+                         (decodable ? "" : "; this build has no decoder for it"));
+    }
+    return unused;
 }
 
 void MediaInput::Fail(const std::string& what, int code) const {
@@ -170,7 +207,8 @@ std::string MediaInput::Run(FrameSink& sink, bool wantAudio, bool wantVideo) {
     if (!packet) throw std::bad_alloc();
     Stream* wanted[2] = {wantAudio && audio_.index >= 0 ? &audio_ : nullptr,
                          wantVideo && video_.index >= 0 ? &video_ : nullptr};
-    if (wanted[1]) video_.decoder = OpenDecoder(*input_->streams[video_.index], 0);
+    for (Stream* stream : wanted)
+        if (stream && !stream->decoder) throw std::logic_error("MediaInput::Run before OpenDecoders");
     std::vector<double> streamEnds(input_->nb_streams, 0.0);
     std::string damage;
     libavErrorsBefore_ = LibavErrors();

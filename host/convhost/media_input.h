@@ -21,12 +21,24 @@ struct StreamChoice {
 
 class MediaInput : public FrameSource {
 public:
-    // Opens the file and its audio and video streams. Throws
+    // Opens the file and chooses its audio and video streams, whose form
+    // Info gives as the file states it; no decoder is opened yet. Throws
     // ConversionError naming the file when it cannot be read as media, and
     // UsageError when it has no such track as asked for.
     explicit MediaInput(const std::filesystem::path& path, const StreamChoice& choice = {});
 
+    // Opens the decoders of the chosen streams a conversion takes, and only
+    // those, before anything is written; Info then gives their form as the
+    // decoders read it. Throws ConversionError naming the codec when a
+    // wanted stream cannot be decoded (no decoder in this build, one that
+    // fails to open, or a form it cannot tell).
+    void OpenDecoders(bool wantAudio, bool wantVideo);
+    // The chosen streams whose decoder was not opened, each said in a
+    // sentence with its codec, and whether this build could decode it.
+    std::vector<std::string> UnusedStreams() const;
+
     SourceInfo Info() const override { return info_; }
+    // Decodes the wanted streams whose decoders OpenDecoders opened.
     std::string Run(FrameSink& sink, bool wantAudio, bool wantVideo) override;
 
 private:
@@ -38,8 +50,10 @@ private:
     };
 
     int FindStream(AVMediaType type, const std::optional<int>& track) const;
-    void OpenStream(AVMediaType type, int index, Stream& stream);
-    CodecContextPtr OpenDecoder(const AVStream& s, int threads) const;
+    void OpenStream(Stream& stream);
+    void DescribeVideo(int width, int height);
+    void DescribeAudio(int sampleRate, const AVChannelLayout& layout);
+    std::string CodecOf(const Stream& stream) const;
     void Send(Stream& stream, bool video, FrameSink& sink, AVFrame& frame, const AVPacket* packet);
     void Deliver(Stream& stream, bool video, FrameSink& sink, AVFrame& frame);
     std::string CheckComplete(const std::vector<double>& streamEnds, Stream* const wanted[2]) const;

@@ -79,6 +79,7 @@ int RunStill(const Options& options) {
 
     // The input is read as the conversion reads it, sound included.
     MediaInput input(options.input, {options.audioTrack, options.videoTrack});
+    OpenDecodersFor(input, options, choice);
     CheckOutputPath(options.output, &options.input, options.overwrite);
     if (!input.Info().hasVideo)
         throw ConversionError("the input '" + options.input.string() + "' has no video that convhost can decode");

@@ -20,6 +20,7 @@
 
 #include "media_check.h"
 #include "shared_test_support.h"
+#include "undecodable_inputs.h"
 
 namespace fs = std::filesystem;
 using namespace quellory::testing;
@@ -630,6 +631,48 @@ TEST_F(ConvhostRealFiles, ADamagedFrameIsSkippedAndNamedInWords) {
     EXPECT_THAT(r.errors, HasSubstr("could not be decoded (Invalid data found when processing input"));
     EXPECT_THAT(r.errors, Not(HasSubstr("Error number")));
     EXPECT_NEAR(Duration(out, "a:0"), 4.0, 0.1);
+}
+
+TEST_F(ConvhostRealFiles, VideoThatCannotBeDecodedCostsOnlyTheOutputsThatTakeIt) {
+    REQUIRE_PLUGIN("a52enc");
+    REQUIRE_PLUGIN("rgbmovie");
+    struct Case {
+        const char* input;
+        bool (*make)(const std::string&);
+        const char* why;        // the reason an output with video fails
+        const char* leftAlone;  // what --verbose says of the stream an .ac3 leaves out
+    };
+    const Case cases[] = {
+        {"theora-damaged.mkv", MakeTheoraWithDamagedHeaders,
+         "cannot open the decoder of the video codec 'theora' of '", "in the video codec 'theora', is not converted\n"},
+        {"avs2.ts", MakeUndecodableVideo, "no decoder for the video codec 'avs2' of '",
+         "in the video codec 'avs2', is not converted; this build has no decoder for it\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input);
+        const std::string input = Path(c.input);
+        if (!fs::exists(input)) {
+            ASSERT_TRUE(c.make(input));
+        }
+
+        const std::string sound = Path(std::string(c.input) + ".ac3");
+        ProgramResult r = Convert({input, sound});
+        ASSERT_EQ(r.exitCode, 0) << r.errors;
+        // Not a word of the video from the host itself.
+        EXPECT_THAT(r.errors, Not(HasSubstr("convhost:")));
+        EXPECT_NEAR(DecodedAudioSeconds(sound), 1.0, 0.1);
+        r = Convert({"--verbose", input, sound});
+        ASSERT_EQ(r.exitCode, 0) << r.errors;
+        EXPECT_THAT(r.errors, HasSubstr("convhost: note: stream 0 of '" + input + "', " + c.leftAlone));
+
+        // Refused before the plugin is asked to create anything.
+        const std::string movie = Path(std::string(c.input) + ".avi");
+        r = Convert({input, movie});
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_THAT(r.errors, HasSubstr("convhost: " + std::string(c.why) + input + "'"));
+        EXPECT_THAT(r.errors, HasSubstr("--no-video leaves the video out"));
+        EXPECT_FALSE(fs::exists(movie));
+    }
 }
 
 TEST_F(ConvhostRealFiles, AFullDiskIsSaidInWordsAndThePartialFileNamed) {

@@ -30,6 +30,7 @@
 #include "damaged_media.h"
 #include "media_check.h"
 #include "shared_test_support.h"
+#include "undecodable_inputs.h"
 
 extern char** environ;
 
@@ -190,6 +191,10 @@ const Input kInputs[] = {
     {"mpeg4_mp3.avi",
      {"-f", "lavfi", "-i", kPicture, "-f", "lavfi", "-i", kSound, "-ac", "2", "-c:v", "mpeg4", "-q:v", "4", "-c:a",
       "libmp3lame", "-b:a", "128k"}},
+    // FFmpeg 5.1 has no AV1 decoder of its own: both hosts decode it with dav1d.
+    {"av1_aac.mp4",
+     {"-f", "lavfi", "-i", kPicture, "-f", "lavfi", "-i", kSound, "-ac", "2", "-c:v", "libaom-av1", "-cpu-used",
+      "8", "-b:v", "500k", "-c:a", "aac"}},
 };
 
 TEST_F(ConvhostUnderWine, ConvertsEachKindOfFileAsTheLinuxHostDoes) {
@@ -372,14 +377,42 @@ TEST_F(ConvhostUnderWine, StandardErrorHoldsOnlyTheHostsLines) {
     }
 }
 
-TEST_F(ConvhostUnderWine, NamesTheCodecOfAStreamItCannotDecode) {
-    // FFmpeg 5.1 has no AV1 decoder of its own; the Linux host decodes AV1
-    // through libdav1d, which the Windows build does not carry.
-    Make("av1.mkv", {"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=10:duration=1", "-c:v", "libaom-av1",
-                     "-cpu-used", "8", "-b:v", "200k"});
-    ProgramResult w = Windows({"-y", "av1.mkv", "av1.avi"});
-    EXPECT_EQ(w.exitCode, 1);
-    EXPECT_THAT(w.errors, HasSubstr("no decoder for the video codec 'av1' of 'av1.mkv'"));
+TEST_F(ConvhostUnderWine, VideoThatCannotBeDecodedCostsOnlyTheOutputsThatTakeIt) {
+    struct Case {
+        const char* input;
+        bool (*make)(const std::string&);
+    };
+    // A decoder that fails to open, and a codec neither build decodes.
+    const Case cases[] = {{"theora-damaged.mkv", MakeTheoraWithDamagedHeaders}, {"avs2.ts", MakeUndecodableVideo}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input);
+        if (!fs::exists(c.input)) {
+            ASSERT_TRUE(c.make(c.input));
+        }
+        const std::string stem = fs::path(c.input).stem().string();
+        const std::string windows = stem + "-windows.ac3", linux = stem + "-linux.ac3";
+        ProgramResult w = Windows({"-q", "-y", c.input, windows});
+        ASSERT_EQ(w.exitCode, 0) << w.errors;
+        ProgramResult l = Linux({"-q", "-y", c.input, linux});
+        ASSERT_EQ(l.exitCode, 0) << l.errors;
+        ExpectReadersAccept(windows);
+        EXPECT_GE(Compare(windows, linux).soundSnr, 60.0);
+
+        // The same reason on both systems, and no file.
+        const std::string movie = stem + ".avi";
+        fs::remove(movie);
+        w = Windows({"-y", c.input, movie});
+        EXPECT_EQ(w.exitCode, 1);
+        EXPECT_FALSE(fs::exists(movie));
+        l = Linux({"-y", c.input, movie});
+        EXPECT_EQ(l.exitCode, 1);
+        auto reason = [](const std::string& errors) {
+            std::size_t last = errors.rfind("\nconvhost: ");
+            return last == std::string::npos ? errors : errors.substr(last + 1);
+        };
+        EXPECT_THAT(reason(w.errors), HasSubstr("of '" + std::string(c.input) + "'"));
+        EXPECT_EQ(reason(w.errors), reason(l.errors));
+    }
 }
 
 TEST_F(ConvhostUnderWine, ProbesAsTheLinuxHostDoes) {
@@ -401,13 +434,13 @@ TEST_F(ConvhostUnderWine, ProbesAsTheLinuxHostDoes) {
     // The same facts, line for line (the lines end in CR LF there).
     EXPECT_EQ(w.output, l.output);
 
-    // A stream this build has no decoder for is still described.
-    Make("av1.mkv", {"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=10:duration=1", "-c:v", "libaom-av1",
-                     "-cpu-used", "8", "-b:v", "200k"});
-    ProgramResult av1 = Windows({"--probe", "av1.mkv"});
-    EXPECT_EQ(av1.exitCode, 0);
-    EXPECT_THAT(av1.output, HasSubstr("\"codec\":\"av1\",\"width\":160,\"height\":120,"));
-    EXPECT_THAT(av1.output, HasSubstr("\"decodable\":false}"));
+    // A stream this build has no decoder for is still described: FFV1,
+    // which the Windows build leaves out.
+    Make("ffv1.mkv", {"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=10:duration=1", "-c:v", "ffv1"});
+    ProgramResult ffv1 = Windows({"--probe", "ffv1.mkv"});
+    EXPECT_EQ(ffv1.exitCode, 0);
+    EXPECT_THAT(ffv1.output, HasSubstr("\"codec\":\"ffv1\",\"width\":160,\"height\":120,"));
+    EXPECT_THAT(ffv1.output, HasSubstr("\"decodable\":false}"));
 }
 
 TEST_F(ConvhostUnderWine, StillIsTheFrameOfTheAviItWrites) {
