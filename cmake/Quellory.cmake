@@ -110,3 +110,24 @@ function(quellory_win32_exports target def)
       VERBATIM)
   endif()
 endfunction()
+
+# quellory_add_xvfb_test(<name> <target> [ENVIRONMENT ...] [TIMEOUT s])
+# Runs a Qt test program on a private 1280x800 X server (the xcb platform),
+# with a runtime folder of its own; skipped where Xvfb is missing. The
+# session bus library's own leaks are suppressed, never our code's.
+function(quellory_add_xvfb_test name target)
+  cmake_parse_arguments(ARG "" "TIMEOUT" "ENVIRONMENT" ${ARGN})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 120)
+  endif()
+  add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/navigator/run_under_xvfb.sh $<TARGET_FILE:${target}>)
+  set(runtime ${CMAKE_CURRENT_BINARY_DIR}/runtime/${name})
+  file(MAKE_DIRECTORY ${runtime})
+  file(CHMOD ${runtime} DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+  set(env ${QUELLORY_TEST_ENV})
+  list(FILTER env EXCLUDE REGEX "^QT_QPA_PLATFORM=")
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "${env};QT_QPA_PLATFORM=xcb;XVFB_SCREEN=1280x800x24;XDG_RUNTIME_DIR=${runtime};LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/navigator/lsan.supp:print_suppressions=0;${ARG_ENVIRONMENT}"
+    SKIP_RETURN_CODE 77
+    TIMEOUT ${ARG_TIMEOUT})
+endfunction()

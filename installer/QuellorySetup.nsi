@@ -29,6 +29,11 @@ SetCompressor /SOLID lzma
 !define OUR_FILES "uninstall.lst"
 !define UNINSTALLER "uninstall.exe"
 !define SHORTCUT "Quellory Navigator.lnk"
+; Video Heron, product 123 of the launcher's catalogue: the launcher finds
+; it installed by this key's ExePath (the 32-bit view, as NSIS writes).
+!define HERON_SHORTCUT "Video Heron.lnk"
+!define PRODUCTS_KEY "SoftWare\Quellory"
+!define HERON_KEY "${PRODUCTS_KEY}\123"
 
 Name "${SUITE}"
 OutFile "${OUTFILE}"
@@ -192,6 +197,15 @@ FunctionEnd
 Function ${un}RemoveShortcuts
   Delete "$SMPROGRAMS\${SHORTCUT}"
   Delete "$DESKTOP\${SHORTCUT}"
+  Delete "$SMPROGRAMS\${HERON_SHORTCUT}"
+FunctionEnd
+
+; Takes away Video Heron's registration: exactly its value, then its key
+; and the products' key only when nothing else is left in them.
+Function ${un}UnregisterHeron
+  DeleteRegValue HKLM "${HERON_KEY}" "ExePath"
+  DeleteRegKey /ifempty HKLM "${HERON_KEY}"
+  DeleteRegKey /ifempty HKLM "${PRODUCTS_KEY}"
 FunctionEnd
 !macroend
 !macro QUELLORY_WALK un mode folder result
@@ -261,6 +275,8 @@ Section "${SUITE}" SecSuite
   !insertmacro QUELLORY_WALK "" remove $INSTDIR $1
   ${IfThen} $1 != "" ${|} Goto busy ${|}
   Call RemoveShortcuts
+  ; Its component registers Video Heron again where it now is.
+  Call UnregisterHeron
 
   ; The list is written before the files, so that it names every file of
   ; ours however far the copying gets.
@@ -297,6 +313,27 @@ Section "${SUITE}" SecSuite
 busy:
   StrCpy $Failure "$1 $Failure"
   Abort $Failure
+SectionEnd
+
+; The converter window: its program, its Start-menu shortcut, and its key,
+; written after the files so that the launcher never finds a path to a
+; program not there yet.
+Section "Video Heron" SecVideoHeron
+  SetShellVarContext all
+  StrCpy $Failure "A file could not be written into $INSTDIR. Is a program of the suite running?"
+  !insertmacro QUELLORY_INSTALL_COMPONENT_VideoHeron
+  ClearErrors
+  CreateShortCut "$SMPROGRAMS\${HERON_SHORTCUT}" "$INSTDIR\VideoHeron.exe"
+  ${If} ${Errors}
+    StrCpy $Failure "The Start-menu shortcut $SMPROGRAMS\${HERON_SHORTCUT} could not be made."
+    Abort $Failure
+  ${EndIf}
+  ClearErrors
+  WriteRegStr HKLM "${HERON_KEY}" "ExePath" "$INSTDIR\VideoHeron.exe"
+  ${If} ${Errors}
+    StrCpy $Failure "Video Heron could not be registered under HKLM\${HERON_KEY}."
+    Abort $Failure
+  ${EndIf}
 SectionEnd
 
 Section "Desktop shortcut" SecDesktop
@@ -349,6 +386,7 @@ Function .onInstFailed
     Delete "$INSTDIR\${UNINSTALLER}"
     RMDir "$INSTDIR"
     Call RemoveShortcuts
+    Call UnregisterHeron
   ${EndIf}
   !insertmacro QUELLORY_REPORT_FAILURE "${SUITE} ${VERSION} was not installed: $Failure"
 FunctionEnd
@@ -373,6 +411,7 @@ Section "Uninstall"
   ReadRegStr $0 HKLM "${UNINSTALL_KEY}" "InstallLocation"
   ${If} $0 == $INSTDIR
     Call un.RemoveShortcuts
+    Call un.UnregisterHeron
     DeleteRegKey HKLM "${UNINSTALL_KEY}"
   ${EndIf}
   Delete "$INSTDIR\${UNINSTALLER}"

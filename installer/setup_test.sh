@@ -49,6 +49,9 @@ drive_c=$prefix/drive_c
 default_dir='C:\Program Files\Quellory'
 key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Quellory'
 start_menu="$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Quellory Navigator.lnk"
+heron_menu="$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Video Heron.lnk"
+products_key='HKLM\Software\Quellory'
+heron_key="$products_key\123"
 desktop="$drive_c/users/Public/Desktop/Quellory Navigator.lnk"
 unix_path() { # C:\a\b -> $prefix/drive_c/a/b
   local path=${1#C:}
@@ -126,11 +129,26 @@ expect_registered() { # DIR VERSION
     grep -qxF "$(printf '\tIcon location\t\t\t: %s' "$dir\\navigator.exe")" "$work/lnkinfo" ||
     fail "the shortcut does not start $dir\\navigator.exe in $dir with the suite's icon: $(cat "$work/lnkinfo")"
   [ ! -e "$desktop" ] || fail "a silent install made a desktop shortcut"
+  expect_heron_registered "$dir"
+}
+
+# Video Heron's component: its shortcut, and its key holding exactly its
+# ExePath, the way the launcher reads it.
+expect_heron_registered() { # DIR
+  exported=$(reg_export "$heron_key")
+  [ "$(reg_value ExePath)" = "$1\VideoHeron.exe" ] || fail "ExePath of $heron_key is not $1\VideoHeron.exe: $exported"
+  [ "$(grep -c '^"' <<<"$exported")" -eq 1 ] || fail "$heron_key holds more than ExePath: $exported"
+  [ -f "$heron_menu" ] || fail "no Start-menu shortcut for Video Heron"
+  lnkinfo "$heron_menu" >"$work/lnkinfo" || fail "lnkinfo cannot read Video Heron's shortcut"
+  grep -qxF "$(printf '\tLocal path\t\t\t: %s' "$1\VideoHeron.exe")" "$work/lnkinfo" ||
+    fail "Video Heron's shortcut does not start $1\VideoHeron.exe: $(cat "$work/lnkinfo")"
 }
 
 expect_unregistered() {
   if wine reg query "$key" >/dev/null 2>&1; then fail "the uninstall entry is still there"; fi
   [ ! -e "$start_menu" ] || fail "the Start-menu shortcut is still there"
+  [ ! -e "$heron_menu" ] || fail "Video Heron's Start-menu shortcut is still there"
+  if wine reg query "$heron_key" >/dev/null 2>&1; then fail "$heron_key is still there"; fi
 }
 
 # --- a second build: another version, one file less, two others ----------
@@ -153,9 +171,8 @@ install_dir=$(unix_path "$default_dir")
 wine "$setup" /S || fail "the silent install failed"
 expect_installed "$install_dir" "$folder"
 expect_registered "$default_dir" "$version"
-if wine reg query 'HKLM\Software\Quellory' >/dev/null 2>&1; then
-  fail "the setup wrote under HKLM\\Software\\Quellory, the products' key"
-fi
+[ "$(reg_export "$products_key" | grep -c '^\[')" -eq 2 ] ||
+  fail "the setup wrote more under $products_key than Video Heron's key: $(reg_export "$products_key")"
 [ "$(reg_export "$environment_key")" = "$environment_before" ] || fail "the setup changed the system environment (PATH)"
 
 # --- the installed programs -----------------------------------------------
@@ -164,6 +181,9 @@ step "the installed navigator.exe shows its window"
 # display and server to this prefix, so this test's server steps aside and
 # comes back after.
 [ -x "$screen_driver" ] || fail "$screen_driver is not built (the native tree's on-screen tests)"
+# That test starts from an empty products' key: what the setup wrote there
+# is put back after it.
+wine reg export "$products_key" "Z:$work/products.reg" /y >/dev/null
 "$root/tools/wine-run" "$prefix" --stop
 WINE_SCREEN_PREFIX=$prefix WINE_SCREEN_PROGRAMS=$screen_programs WINE_SCREEN_ARTIFACTS=$work/screen \
   NAVIGATOR_PROGRAM_FOLDER=$install_dir QT_QPA_PLATFORM=offscreen \
@@ -171,6 +191,7 @@ WINE_SCREEN_PREFIX=$prefix WINE_SCREEN_PROGRAMS=$screen_programs WINE_SCREEN_ART
   fail "the installed navigator.exe failed its on-screen test: $(cat "$work/screen.log")"
 grep -q '^\[  PASSED  \] 1 test' "$work/screen.log" || fail "the on-screen test did not run: $(cat "$work/screen.log")"
 "$root/tools/wine-run" "$prefix" --setup >/dev/null
+wine reg import "Z:$work/products.reg" >/dev/null 2>&1 || fail "the products' key could not be put back"
 
 step "a setup and the uninstaller while navigator.exe runs stop, say why and change nothing"
 # Without a window manager a window Wine manages takes 2 s to close.
@@ -224,6 +245,10 @@ expect_installed "$install_dir" "$folder" "${not_ours[@]}"
 expect_registered "$default_dir" "$version"
 
 # --- removal --------------------------------------------------------------
+# Another product's key under the products' key: the removal leaves it,
+# and so the products' key too.
+wine reg add "$products_key\\7" /v ExePath /d 'C:\Other\product.exe' /f >/dev/null
+
 step "uninstall.exe /S _?=$default_dir"
 # _?= runs the uninstaller in place and waits for it; it cannot remove
 # itself then, which is the caller's part.
@@ -234,6 +259,9 @@ diff -u <(printf '%s\n' "${not_ours[@]}" | LC_ALL=C sort) <(files_of "$install_d
   fail "the uninstaller did not remove exactly its own files"
 [ -z "$(find "$install_dir" -mindepth 1 -type d)" ] || fail "the uninstaller left folders of its own"
 expect_unregistered
+exported=$(reg_export "$products_key\\7")
+[ "$(reg_value ExePath)" = 'C:\Other\product.exe' ] || fail "the uninstaller touched another product's key"
+wine reg delete "$products_key" /f >/dev/null
 rm -r "$install_dir"
 
 # --- another folder ---------------------------------------------------------
@@ -262,6 +290,7 @@ wine "$install_dir/uninstall.exe" /S || fail "the uninstaller failed"
 for _ in $(seq 150); do [ -e "$install_dir" ] || break; sleep 0.2; done
 [ ! -e "$install_dir" ] || fail "$default_dir is still there: $(files_of "$install_dir" | tr '\n' ' ')"
 expect_unregistered
+if wine reg query "$products_key" >/dev/null 2>&1; then fail "the empty $products_key is still there"; fi
 
 step "a first install that fails leaves nothing behind"
 # A running program of another maker holds the name navigator.exe there.

@@ -1,7 +1,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
-#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/prctl.h>
@@ -10,6 +9,7 @@
 #include <utility>
 
 #include "child_process.h"
+#include "system_error_text.h"
 
 extern char** environ;
 
@@ -20,7 +20,7 @@ namespace {
 constexpr int kProgressFd = 3;
 
 [[noreturn]] void Fail(const std::string& what, int error) {
-    throw ChildProcessError(what + ": " + std::strerror(error));
+    throw ChildProcessError(what + ": " + SystemErrorText(unsigned(error)));
 }
 
 // A pipe whose ends stay out of every other child: both close on exec, and

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <csignal>
 #include <functional>
+#include <random>
 #include <sstream>
 #include <thread>
 
@@ -13,7 +15,9 @@
 #include <windows.h>
 #else
 #include <cerrno>
+#include <fcntl.h>
 #include <fstream>
+#include <unistd.h>
 #endif
 
 namespace fs = std::filesystem;
@@ -167,6 +171,30 @@ TEST(ChildProcess, AKilledParentLeavesNoChildRunning) {
     // Its destructor kills it outright, as a task manager would.
     parent.reset();
     EXPECT_TRUE(ProcessGone(grandchild));
+}
+
+// Reports go to the channel given, and never into a file the number comes
+// to name (on Linux a number reused after it was closed; on Windows any
+// handle that is no pipe).
+TEST(ReportProgressTo, NeverWritesIntoAFileThatIsNoChannel) {
+    const fs::path file = fs::temp_directory_path() / ("not-a-channel-" + std::to_string(std::random_device()()));
+#ifdef _WIN32
+    HANDLE handle = CreateFileW(file.wstring().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+    quellory::ReportProgressTo(reinterpret_cast<std::intptr_t>(handle))(1, 2);
+    CloseHandle(handle);
+#else
+    int closed = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(closed, 0);
+    close(closed);
+    quellory::ProgressReporter report = quellory::ReportProgressTo(closed);
+    int reused = open(file.c_str(), O_WRONLY | O_TRUNC);
+    ASSERT_EQ(reused, closed);
+    report(1, 2);
+    close(reused);
+#endif
+    EXPECT_EQ(fs::file_size(file), 0u);
+    fs::remove(file);
 }
 
 TEST(ProgressReader, KeepsTheLastWholeReport) {

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "child_process.h"
+#include "system_error_text.h"
 #include "utf16.h"
 #include "windows_command_line.h"
 
@@ -17,21 +18,8 @@ std::wstring Wide(const std::string& utf8) {
     return std::wstring(units.begin(), units.end());
 }
 
-std::string SystemMessage(DWORD error) {
-    wchar_t* text = nullptr;
-    DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                      FORMAT_MESSAGE_IGNORE_INSERTS,
-                                  nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    std::string message = length ? Utf16ToUtf8(std::u16string_view(reinterpret_cast<char16_t*>(text), length))
-                                 : "error " + std::to_string(error);
-    LocalFree(text);
-    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == '.'))
-        message.pop_back();
-    return message;
-}
-
 [[noreturn]] void Fail(const std::string& what, DWORD error = GetLastError()) {
-    throw ChildProcessError(what + ": " + SystemMessage(error));
+    throw ChildProcessError(what + ": " + SystemErrorText(error));
 }
 
 // Closed when it goes out of scope, unless taken.
@@ -130,8 +118,7 @@ ChildProcess::ChildProcess(const std::filesystem::path& program, const std::vect
 
     std::vector<std::string> argv;
     if (progress)
-        argv.push_back(progressOption + "=" +
-                       std::to_string(static_cast<std::uintptr_t>(reinterpret_cast<std::uintptr_t>(progress->write.value))));
+        argv.push_back(progressOption + "=" + std::to_string(reinterpret_cast<std::uintptr_t>(progress->write.value)));
     argv.insert(argv.end(), args.begin(), args.end());
     std::wstring commandLine = Wide(WindowsCommandLine(name, argv));
 
@@ -196,9 +183,8 @@ ChildProcess::~ChildProcess() {
 }
 
 void ChildProcess::Interrupt() {
-    // No console event can be aimed at one process that shares a console
-    // with others (CTRL_C_EVENT reaches them all): the child learns of it
-    // by its standard input's end, as parent_interrupt.h says.
+    // CTRL_C_EVENT would reach every process on the console: the child
+    // learns of it by its standard input's end, as parent_interrupt.h says.
     if (running_) handles_->interrupt.Close();
 }
 

@@ -1,4 +1,6 @@
 #include <csignal>
+#include <fcntl.h>
+#include <memory>
 #include <unistd.h>
 
 #include "progress_channel.h"
@@ -12,10 +14,17 @@ ProgressReporter ReportProgressTo(long long channel) {
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     sigaction(SIGPIPE, &ignore, nullptr);
-    const int fd = int(channel);
-    return [fd](double done, double total) {
+    // A copy of the descriptor, made now: a number that names nothing yet
+    // could later be the output file's, which reports must never reach.
+    const int fd = channel >= 0 && channel <= 65535 ? fcntl(int(channel), F_DUPFD_CLOEXEC, 0) : -1;
+    if (fd < 0) return [](double, double) {};
+    auto owned = std::shared_ptr<int>(new int(fd), [](int* f) {
+        close(*f);
+        delete f;
+    });
+    return [owned](double done, double total) {
         std::string line = ProgressReport(done, total);
-        if (write(fd, line.data(), line.size()) < 0) return;
+        if (write(*owned, line.data(), line.size()) < 0) return;
     };
 }
 

@@ -82,6 +82,15 @@ void PrepareOutputDir(const fs::path& dir) {
     if (error) throw ConversionError("cannot make the folder '" + dir.string() + "': " + error.message());
 }
 
+// A console's Ctrl-C reaches every process on it, each on a thread of its
+// own: a job may have stopped on it before this process's handler has
+// recorded it here. It is waited for (briefly), so the job counts as
+// stopped and no new job starts.
+void AwaitSharedInterruption() {
+    if (!ChildProcess::ChildrenShareInterruptions()) return;
+    for (int i = 0; i < 200 && CaughtSignal() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
 std::vector<std::string> JobArguments(const Options& options, const BatchFile& file) {
     std::vector<std::string> args = options.perFileOptions;
     args.insert(args.end(), {"--quiet", "--", file.input.string(), file.output.string()});
@@ -196,6 +205,7 @@ int RunBatch(const Options& options) {
                               (error ? std::string() : " (" + FormatBytes(double(bytes)) + ")") + " in " +
                               FormatClock(item.seconds));
             } else {
+                if (code == 128 + SIGINT) AwaitSharedInterruption();
                 // A job the batch's signal stopped is no failure of its file.
                 bool stopped = CaughtSignal() != 0 && (code == 128 + SIGINT || code == 128 + SIGTERM);
                 item.result = stopped ? Result::Stopped : Result::Failed;

@@ -6,16 +6,6 @@
 
 namespace quellory::convhost {
 
-std::string FormatClock(double seconds) {
-    long total = std::lround(std::max(0.0, seconds));
-    char text[32];
-    if (total >= 3600)
-        std::snprintf(text, sizeof text, "%ld:%02ld:%02ld", total / 3600, total / 60 % 60, total % 60);
-    else
-        std::snprintf(text, sizeof text, "%ld:%02ld", total / 60, total % 60);
-    return text;
-}
-
 ProgressLine::ProgressLine(bool enabled, double total, ProgressUnit unit, std::FILE* out)
     : shown_(enabled && isatty(fileno(out))), total_(total), unit_(unit), out_(out) {}
 

@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+#include "clock_text.h"
+
 namespace quellory::convhost {
 
 // What the line counts: seconds of media (speed as a multiple of real
@@ -47,8 +49,5 @@ private:
     Reporter report_;
     std::size_t lastWidth_ = 0;
 };
-
-// "1:05" or "1:02:03".
-std::string FormatClock(double seconds);
 
 }  // namespace quellory::convhost

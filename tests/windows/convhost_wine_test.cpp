@@ -668,6 +668,28 @@ TEST_F(ConvhostUnderWine, CtrlCStopsEveryJobOfABatchAndStartsNoMore) {
     }
 }
 
+// On a console (Wine's, on a pseudo-terminal) the batch redraws its running
+// jobs and total in place through the console's own calls: no line per
+// file started, and none of a Linux terminal's escape sequences.
+TEST_F(ConvhostUnderWine, RedrawsABatchInPlaceOnAConsole) {
+    fs::create_directories("console-in");
+    for (const char* name : {"a.wav", "b.wav", "c.wav"})
+        Make(std::string("console-in/") + name, {"-f", "lavfi", "-i", "sine=sample_rate=48000:duration=2"});
+    fs::remove_all("console-out");
+    std::string command;
+    for (const std::string& arg : {std::string("wine"), exe_, std::string("--to"), std::string("ac3"),
+                                   std::string("console-in\\*.wav"), std::string("-o"), std::string("console-out")})
+        command += ShellQuoted(arg) + " ";
+    ProgramResult r = RunProgram({"script", "-qec", command, "/dev/null"});
+    const std::string screen = WithoutCarriageReturns(r.output);
+    EXPECT_EQ(r.exitCode, 0) << screen;
+    EXPECT_THAT(screen, HasSubstr("of 3 files done"));
+    EXPECT_THAT(screen, HasSubstr("convhost: converted 'console-in\\b.wav' to 'console-out\\b.ac3'"));
+    EXPECT_THAT(screen, Not(HasSubstr("converting '")));
+    EXPECT_THAT(screen, Not(HasSubstr("[J")));
+    EXPECT_THAT(screen, HasSubstr("convhost: 3 converted, 0 failed, 0 skipped"));
+}
+
 // Sets an environment variable for the programs started in one scope.
 class ScopedVariable {
 public:

@@ -57,7 +57,10 @@ struct ConversionQueue::Probe {
 
 int DefaultJobsAtOnce() { return std::max(1, int(std::thread::hardware_concurrency() / 2)); }
 
-ConversionQueue::ConversionQueue(JobRunner& runner, Clock clock) : runner_(runner), clock_(std::move(clock)) {
+ConversionQueue::ConversionQueue(JobRunner& runner, Clock clock)
+    : runner_(runner),
+      clock_(std::move(clock)),
+      planner_(std::make_unique<convhost::BatchPlanner>(outputDir_, OutputExtension(options_.kind))) {
     if (!clock_)
         clock_ = [] {
             return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -78,24 +81,13 @@ const QueueRow* ConversionQueue::Row(int id) const { return const_cast<Conversio
 
 ConversionQueue::AddResult ConversionQueue::Add(const std::vector<fs::path>& inputs) {
     AddResult result;
-    // The files queued so far, by their one spelling, and their outputs.
-    std::set<fs::path> queued;
-    convhost::BatchPlanner planner(outputDir_, OutputExtension(options_.kind));
-    for (const QueueRow& row : rows_) {
-        queued.insert(convhost::FileIdentity(row.input));
-        try {
-            planner.Add(row.input);
-        } catch (const std::exception&) {
-            // A conflict already named by PlanProblem.
-        }
-    }
     for (const fs::path& input : inputs) {
-        if (!queued.insert(convhost::FileIdentity(input)).second) {
+        if (!queued_.insert(convhost::FileIdentity(input)).second) {
             ++result.duplicates;
             continue;
         }
         try {
-            convhost::BatchFile file = planner.Add(input);
+            convhost::BatchFile file = planner_->Add(input);
             QueueRow row;
             row.id = nextId_++;
             row.input = file.input;
@@ -104,6 +96,7 @@ ConversionQueue::AddResult ConversionQueue::Add(const std::vector<fs::path>& inp
             result.added.push_back(rows_.back().id);
             Changed(rows_.back().id);
         } catch (const std::exception& refusal) {
+            queued_.erase(convhost::FileIdentity(input));
             result.refused.push_back(refusal.what());
         }
     }
@@ -113,6 +106,8 @@ ConversionQueue::AddResult ConversionQueue::Add(const std::vector<fs::path>& inp
 bool ConversionQueue::Remove(int id) {
     QueueRow* row = FindRow(id);
     if (!row || row->state == RowState::Converting) return false;
+    queued_.erase(convhost::FileIdentity(row->input));
+    planner_->Remove(row->input);
     rows_.erase(rows_.begin() + (row - rows_.data()));
     runRows_.erase(id);
     Changed(id);
@@ -135,7 +130,8 @@ void ConversionQueue::SetOutputDir(const fs::path& dir) {
 
 void ConversionQueue::Replan() {
     planProblem_.clear();
-    convhost::BatchPlanner planner(outputDir_, OutputExtension(options_.kind));
+    planner_ = std::make_unique<convhost::BatchPlanner>(outputDir_, OutputExtension(options_.kind));
+    convhost::BatchPlanner& planner = *planner_;
     // Converting rows keep their outputs and are planned first, as claims.
     for (QueueRow& row : rows_) {
         if (row.state != RowState::Converting) continue;
@@ -148,7 +144,15 @@ void ConversionQueue::Replan() {
         if (row.state == RowState::Converting) continue;
         try {
             fs::path output = planner.Add(row.input).output;
-            if (output != row.output) row.output = output, Changed(row.id);
+            if (output == row.output) continue;
+            // Another output is another conversion: a finished row waits again.
+            row.output = output;
+            row.state = RowState::Waiting;
+            row.fraction = 0;
+            row.secondsLeft.reset();
+            row.outputSize = -1;
+            row.reason.clear();
+            Changed(row.id);
         } catch (const std::exception& conflict) {
             if (planProblem_.empty()) planProblem_ = conflict.what();
         }

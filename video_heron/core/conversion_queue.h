@@ -18,6 +18,10 @@
 #include "job_runner.h"
 #include "probe_reader.h"
 
+namespace quellory::convhost {
+class BatchPlanner;
+}
+
 namespace quellory::heron {
 
 enum class RowState {
@@ -79,9 +83,10 @@ public:
     bool Remove(int id);
 
     // --- choices --------------------------------------------------------
-    // Changing the options or the folder plans every row that is not
-    // converting again; a conflict that makes is named by PlanProblem and
-    // refuses Start until it is mended.
+    // Changing the output kind or the folder plans every row that is not
+    // converting again (a finished row whose output changes waits again);
+    // a conflict that makes is named by PlanProblem and refuses Start until
+    // it is mended.
     void SetOptions(const ConversionOptions& options);
     const ConversionOptions& Options() const { return options_; }
     // Empty: each output beside its input.
@@ -140,6 +145,10 @@ private:
     int jobsAtOnce_ = 0;
     std::string planProblem_;
     std::vector<QueueRow> rows_;
+    // The outputs the rows claim, and the files queued by their one
+    // spelling; kept as rows come and go, made again by Replan.
+    std::unique_ptr<convhost::BatchPlanner> planner_;
+    std::set<std::filesystem::path> queued_;
     int nextId_ = 1;
     bool running_ = false;
     bool stopping_ = false;

@@ -53,9 +53,12 @@ TEST_F(QueueTest, AddRefusesDuplicatesAndCollisionsAsTheBatchDoes) {
     EXPECT_NE(second.refused[0].find("would both be written to"), std::string::npos) << second.refused[0];
     EXPECT_NE(second.refused[1].find("would replace the input"), std::string::npos) << second.refused[1];
 
-    // Removing a frees its output.
+    EXPECT_EQ(queue.Add({b}).duplicates, 1);  // and in a later call too
+
+    // Removing a frees its output, and a itself may come back.
     EXPECT_TRUE(queue.Remove(first.added[0]));
     EXPECT_EQ(queue.Add({other}).added.size(), 1u);
+    EXPECT_EQ(queue.Add({a}).refused.size(), 1u);  // a.avi is a.mkv's now
 }
 
 TEST_F(QueueTest, OneFolderForAllCanCollideAndRefusesStart) {
@@ -116,12 +119,21 @@ TEST_F(QueueTest, RunsJobsAtOnceAndGoesThroughEveryState) {
     EXPECT_EQ(queue.Overall().finished, 4);
 
     // A second start runs what did not get done, with -y now.
+    ASSERT_EQ(RowOf(ids[0]).state, RowState::Done);
     options.replaceExisting = true;
     queue.SetOptions(options);
     ASSERT_TRUE(queue.Start(refusal));
     EXPECT_EQ(RowOf(ids[0]).state, RowState::Done);
     EXPECT_EQ(RowOf(ids[2]).state, RowState::Converting);
     EXPECT_EQ(runner.ConversionOf(skip)->args.at(2), "-y");
+    for (FakeJob* job : runner.started) job->End(0);
+    queue.Tick();
+
+    // Another kind is another output: the finished rows wait again.
+    options.kind = OutputKind::Ac3;
+    queue.SetOptions(options);
+    EXPECT_EQ(RowOf(ids[0]).state, RowState::Waiting);
+    EXPECT_EQ(RowOf(ids[0]).output, dir / "good.ac3");
 }
 
 TEST_F(QueueTest, StopInterruptsAndKeepsThePartialFile) {

@@ -1,7 +1,6 @@
 #include "media_files.h"
 
 #include <algorithm>
-#include <array>
 #include <cctype>
 #include <string>
 #include <system_error>
@@ -10,11 +9,16 @@
 
 namespace quellory::heron {
 
-bool IsMediaFileName(const std::filesystem::path& name) {
-    static constexpr std::array<std::string_view, 31> kExtensions{
+const std::vector<std::string_view>& MediaFileExtensions() {
+    static const std::vector<std::string_view> kExtensions{
         "3gp", "ac3", "asf",  "avi", "divx", "dv",  "flac", "flv", "m2ts", "m2v", "m4a",
         "m4v", "mka", "mkv",  "mov", "mp3",  "mp4", "mpeg", "mpg", "mts",  "ogg", "ogv",
         "opus", "ts", "vob",  "wav", "webm", "wma", "wmv",  "y4m", "mxf"};
+    return kExtensions;
+}
+
+bool IsMediaFileName(const std::filesystem::path& name) {
+    const auto& kExtensions = MediaFileExtensions();
     std::string extension = PathToUtf8(name.extension());
     if (extension.size() < 2) return false;
     extension.erase(0, 1);

@@ -7,6 +7,9 @@
 
 namespace quellory::heron {
 
+// The extensions of video and sound files the host reads, in lower case,
+// without the dot.
+const std::vector<std::string_view>& MediaFileExtensions();
 // True for the extensions of video and sound files the host reads.
 bool IsMediaFileName(const std::filesystem::path& name);
 

@@ -14,8 +14,6 @@ std::vector<std::string> StillArguments(const ConversionOptions& options, const 
     char time[32];
     std::snprintf(time, sizeof time, "%.3f", seconds < 0 ? 0.0 : seconds);
     std::vector<std::string> args{"--still", time};
-    if (PathToUtf8(input).starts_with('-') || PathToUtf8(picture).starts_with('-')) args.push_back("--");
-    args.insert(args.end(), {PathToUtf8(input), PathToUtf8(picture)});
     if (options.kind == OutputKind::Avi) {
         ConversionOptions picturesOnly;
         picturesOnly.screen = options.screen;
@@ -23,11 +21,12 @@ std::vector<std::string> StillArguments(const ConversionOptions& options, const 
         picturesOnly.customHeight = options.customHeight;
         picturesOnly.fill = options.fill;
         std::vector<std::string> pictureOptions = ConvhostOptions(picturesOnly, std::nullopt);
-        // Options after "--" would be file names: they go before it then.
-        auto at = args[2] == "--" ? args.begin() + 2 : args.end();
-        args.insert(at, pictureOptions.begin(), pictureOptions.end());
+        args.insert(args.end(), pictureOptions.begin(), pictureOptions.end());
     }
+    // The options stand before the names: after "--" they would be names.
     args.push_back("-y");
+    if (PathToUtf8(input).starts_with('-') || PathToUtf8(picture).starts_with('-')) args.push_back("--");
+    args.insert(args.end(), {PathToUtf8(input), PathToUtf8(picture)});
     return args;
 }
 

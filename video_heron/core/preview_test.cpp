@@ -18,14 +18,14 @@ TEST(StillArguments, TheAviGetsItsPictureOptionsTheOthersTheInputsPicture) {
     avi.fill = ScreenFill::Stretch;
     avi.replaceExisting = false;
     EXPECT_EQ(StillArguments(avi, "in.mp4", 12.5, "/tmp/p.bmp"),
-              (Args{"--still", "12.500", "in.mp4", "/tmp/p.bmp", "--size", "480x272", "-y"}));
+              (Args{"--still", "12.500", "--size", "480x272", "-y", "in.mp4", "/tmp/p.bmp"}));
     ConversionOptions ac3;
     ac3.kind = OutputKind::Ac3;
     ac3.channels = Channels::Mono;
-    EXPECT_EQ(StillArguments(ac3, "in.mp4", -1, "p.bmp"), (Args{"--still", "0.000", "in.mp4", "p.bmp", "-y"}));
+    EXPECT_EQ(StillArguments(ac3, "in.mp4", -1, "p.bmp"), (Args{"--still", "0.000", "-y", "in.mp4", "p.bmp"}));
     avi.fill = ScreenFill::Fit;
     EXPECT_EQ(StillArguments(avi, "-in.mp4", 1, "p.bmp"),
-              (Args{"--still", "1.000", "--fit", "480x272", "--", "-in.mp4", "p.bmp", "-y"}));
+              (Args{"--still", "1.000", "--fit", "480x272", "-y", "--", "-in.mp4", "p.bmp"}));
 }
 
 TEST(PreviewMaker, ALaterRequestReplacesTheEarlierAndFailuresCarryTheReason) {
@@ -39,7 +39,7 @@ TEST(PreviewMaker, ALaterRequestReplacesTheEarlierAndFailuresCarryTheReason) {
     EXPECT_EQ(preview.Current(), PreviewMaker::State::Making);
     EXPECT_FALSE(preview.Tick());
 
-    std::filesystem::path written = runner.started[1]->args[3];
+    std::filesystem::path written = runner.started[1]->args.back();
     std::ofstream(written) << "BM";
     runner.started[1]->End(0);
     EXPECT_TRUE(preview.Tick());

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
+#include "clock_text.h"
+
 namespace quellory::heron {
 namespace {
 
@@ -114,13 +116,7 @@ std::vector<MediaInfo> ProbeReader::Read(std::string_view output) {
 
 std::string DurationText(std::optional<double> seconds) {
     if (!seconds || !(*seconds >= 0) || *seconds > 1e9) return {};
-    long long whole = std::llround(*seconds);
-    char text[32];
-    if (whole >= 3600)
-        std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", whole / 3600, whole / 60 % 60, whole % 60);
-    else
-        std::snprintf(text, sizeof text, "%lld:%02lld", whole / 60, whole % 60);
-    return text;
+    return FormatClock(*seconds);
 }
 
 std::string SizeText(long long bytes) {

@@ -2,14 +2,27 @@
 // convhost: what the window writes must be what convhost writes by hand.
 // Run under xvfb-run with the xcb platform.
 #include <QApplication>
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QAccessible>
 #include <QComboBox>
+#include <QMessageBox>
+#include <QTimer>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <spawn.h>
+#include <sstream>
+
+extern char** environ;
 
 #include "child_job_runner.h"
 #include "heron_window_qt.h"
@@ -161,6 +174,108 @@ TEST_F(WindowTest, ThePreviewOnScreenIsTheHostsStill) {
     if (shown != byHand.convertToFormat(QImage::Format_RGB32))
         shown.save(QString::fromStdString(fs::path(SCREENSHOT_PATH).replace_filename("preview-shown.png").string()));
     EXPECT_EQ(shown, byHand.convertToFormat(QImage::Format_RGB32));
+}
+
+TEST_F(WindowTest, ClosingWhileConvertingAsksThenStopsEachJobAsCtrlCDoes) {
+    fs::path clip = MakeClip(dir / "long.mp4", 300, "320x240");
+    LaunchArguments launch;
+    launch.files = {clip};
+    auto window = Open(launch);
+    PressAlt(*window, Qt::Key_S);
+    const QueueRow& row = window->Queue().Rows().front();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return row.fraction > 0.02 || !window->Queue().Running(); }, 60000));
+    ASSERT_EQ(window->Queue().ConvertingCount(), 1) << StateText(row);
+
+    // The question, answered No and then Yes.
+    QString asked;
+    auto answer = [&](QMessageBox::StandardButton button) {
+        QTimer::singleShot(200, [&, button] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) return;
+            asked = box->text();
+            box->button(button)->click();
+        });
+    };
+    answer(QMessageBox::No);
+    window->close();
+    EXPECT_EQ(asked.toStdString(), "Stop 1 conversion and close?");
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->Queue().Running());
+    asked.clear();
+    answer(QMessageBox::Yes);
+    window->close();
+    EXPECT_EQ(asked.toStdString(), "Stop 1 conversion and close?");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 30000));
+    EXPECT_EQ(row.state, RowState::Stopped) << StateText(row);
+    EXPECT_EQ(quellory::testing::ProbeFormat(row.output)["format_name"], "avi");
+}
+
+TEST_F(WindowTest, EveryControlHasAnAccessibleNameAndMnemonicsAreOneEach) {
+    LaunchArguments launch;
+    auto window = Open(launch);
+    for (QWidget* control : window->findChildren<QWidget*>()) {
+        if (control->focusPolicy() == Qt::NoFocus || !control->isVisibleTo(window.get())) continue;
+        // The editors inside a spin box or combo box speak through it.
+        QWidget* parent = control->parentWidget();
+        if (qobject_cast<QAbstractSpinBox*>(parent) || qobject_cast<QComboBox*>(parent)) continue;
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
+        ASSERT_NE(accessible, nullptr);
+        EXPECT_FALSE(accessible->text(QAccessible::Name).isEmpty()) << control->metaObject()->className();
+    }
+    // Each Alt+letter reaches one control.
+    std::map<QChar, QString> taken;
+    auto note = [&](const QString& text) {
+        int at = text.indexOf('&');
+        if (at < 0 || at + 1 >= text.size()) return;
+        QChar key = text[at + 1].toLower();
+        EXPECT_FALSE(taken.count(key)) << "Alt+" << QString(key).toStdString() << ": " << taken[key].toStdString()
+                                       << " and " << text.toStdString();
+        taken[key] = text;
+    };
+    for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) note(button->text());
+    for (QLabel* label : window->findChildren<QLabel*>()) note(label->text());
+    EXPECT_TRUE(taken.count('s') && taken.count('t'));
+}
+
+// The processes whose parent is `parent`, by their /proc entries.
+std::vector<pid_t> ChildrenOf(pid_t parent) {
+    std::vector<pid_t> children;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        if (!std::getline(stat, line)) continue;
+        // "pid (name) state ppid ...": the name may hold blanks.
+        std::istringstream rest(line.substr(line.rfind(')') + 1));
+        std::string state;
+        pid_t ppid = 0;
+        if (rest >> state >> ppid && ppid == parent) children.push_back(pid_t(std::stol(entry.path().filename())));
+    }
+    return children;
+}
+
+TEST_F(WindowTest, AKilledWindowLeavesNoConversionRunning) {
+    if (std::string(XDOTOOL).empty() || !fs::exists(XDOTOOL)) GTEST_SKIP() << "xdotool is missing";
+    fs::path clip = MakeClip(dir / "long.mp4", 60, "640x480");
+    pid_t window = 0;
+    std::string program = HERON_PROGRAM, file = clip.string();
+    char* argv[] = {program.data(), file.data(), nullptr};
+    ::setenv("XDG_CONFIG_HOME", dir.path().c_str(), 1);  // the defaults, whatever ran before
+    ASSERT_EQ(posix_spawn(&window, program.c_str(), nullptr, nullptr, argv, environ), 0);
+    auto found = RunProgram(XDOTOOL, {"search", "--sync", "--pid", std::to_string(window), "--name", "^Video Heron$"});
+    ASSERT_EQ(found.exitCode, 0) << found.errors;
+    std::string id = found.output.substr(0, found.output.find('\n'));
+    ASSERT_EQ(RunProgram(XDOTOOL, {"windowfocus", "--sync", id, "key", "alt+s"}).exitCode, 0);
+    // Its conversion running (the probe may come and go before it).
+    std::vector<pid_t> jobs;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        jobs = ChildrenOf(window);
+        return fs::exists(dir / "long.avi") && !jobs.empty();
+    }, 20000));
+    kill(window, SIGKILL);
+    quellory::testing::WaitOrKill(window);
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return std::none_of(jobs.begin(), jobs.end(), [](pid_t job) { return kill(job, 0) == 0; });
+    }, 5000)) << "a conversion outlived its window";
 }
 
 }  // namespace

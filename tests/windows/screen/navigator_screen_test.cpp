@@ -250,6 +250,29 @@ protected:
         }
     }
 
+    QImage Mark() const { return LoadPicture(folder_ / "NaviSkin" / "Mark.bmp"); }
+    // Where the mark of an entry sits, as the Linux launcher lays it: 2
+    // pixels left of the entry, 3 down.
+    QPoint MarkOf(const ScreenWindow& window, int id) const {
+        return window.geometry.topLeft() + EntryAt(id) + QPoint(-Mark().width() - 2, 3);
+    }
+    // The pixels at the entry's mark unlike Mark.bmp over the skin (its
+    // bottom-left colour is transparent).
+    int MarkDifferences(const QImage& screen, const ScreenWindow& window, int id) const {
+        const QImage skin = LoadPicture(folder_ / "NaviSkin" / "Main.png"), mark = Mark();
+        const QRgb transparent = mark.pixel(0, mark.height() - 1);
+        const QPoint at = MarkOf(window, id);
+        int wrong = 0;
+        for (int y = 0; y < mark.height(); ++y) {
+            for (int x = 0; x < mark.width(); ++x) {
+                const QPoint inWindow = at - window.geometry.topLeft() + QPoint(x, y);
+                const QRgb wanted = mark.pixel(x, y) == transparent ? skin.pixel(inWindow) : mark.pixel(x, y);
+                wrong += screen.pixel(at + QPoint(x, y)) != wanted;
+            }
+        }
+        return wrong;
+    }
+
     fs::path folder_;
     fs::path product_;
     std::string registry_;
@@ -279,29 +302,43 @@ TEST_F(NavigatorOnScreen, ProductsWithAnExistingExePathCarryTheMarkAndNoOthers) 
     const ScreenWindow window = StartLauncher();
     const QImage screen = SettledScreenshot();
 
+    for (int id : {113, 136})
+        EXPECT_EQ(MarkDifferences(screen, window, id), 0) << "product " << id << ": pixels of the mark not as Mark.bmp over the skin";
     const QImage skin = LoadPicture(folder_ / "NaviSkin" / "Main.png");
-    const QImage mark = LoadPicture(folder_ / "NaviSkin" / "Mark.bmp");
-    // The mark, as the Linux launcher lays it: 2 pixels left of the entry,
-    // 3 down, its bottom-left colour transparent.
-    const auto markOf = [&](int id) { return window.geometry.topLeft() + EntryAt(id) + QPoint(-mark.width() - 2, 3); };
-    const QRgb transparent = mark.pixel(0, mark.height() - 1);
-    for (int id : {113, 136}) {
-        const QPoint at = markOf(id);
-        int wrong = 0;
-        for (int y = 0; y < mark.height(); ++y) {
-            for (int x = 0; x < mark.width(); ++x) {
-                const QPoint inWindow = at - window.geometry.topLeft() + QPoint(x, y);
-                const QRgb wanted = mark.pixel(x, y) == transparent ? skin.pixel(inWindow) : mark.pixel(x, y);
-                wrong += screen.pixel(at + QPoint(x, y)) != wanted;
-            }
-        }
-        EXPECT_EQ(wrong, 0) << "product " << id << ": pixels of the mark not as Mark.bmp over the skin";
-    }
     for (int id : {124, 123, 114, 130}) {
-        const QPoint inWindow = markOf(id) - window.geometry.topLeft();
-        EXPECT_EQ(Differences(screen, markOf(id) - inWindow, skin, QRect(inWindow, mark.size())), 0)
+        const QPoint inWindow = MarkOf(window, id) - window.geometry.topLeft();
+        EXPECT_EQ(Differences(screen, MarkOf(window, id) - inWindow, skin, QRect(inWindow, Mark().size())), 0)
             << "product " << id << " is marked";
     }
+}
+
+// Video Heron, installed as product 123 with its program in the built
+// program folder: marked, started by a click while the launcher steps
+// aside, and once it is closed the launcher is back as it was, with no
+// control framed (no key was pressed).
+TEST_F(NavigatorOnScreen, VideoHeronIsMarkedStartsAndGivesTheLauncherBackUnframed) {
+    const fs::path heron = Folders().programFolder / "VideoHeron.exe";
+    if (!fs::exists(heron)) GTEST_SKIP() << "no VideoHeron.exe in " << Folders().programFolder;
+    RegisterProduct(123, heron);
+    const ScreenWindow window = StartLauncher();
+    const QImage before = SettledScreenshot();
+    EXPECT_EQ(MarkDifferences(before, window, 123), 0) << "Video Heron is not marked";
+
+    Screen().Click(window.geometry.topLeft() + EntryAt(123) + QPoint(3, 3));
+    std::vector<ScreenWindow> heronWindows;
+    ASSERT_TRUE(WaitUntil([&] { return !(heronWindows = Screen().VisibleWindows("Video Heron")).empty(); }, 20s))
+        << "Video Heron did not start";
+    EXPECT_TRUE(WaitUntil([&] { return !LauncherVisible(); }, 5s)) << "the launcher stays on screen";
+    Keep(Screen().Screenshot(), "navigator-started-video-heron");
+    // The pointer leaves while the launcher is away: the entry clicked is
+    // no longer under it when it comes back.
+    Screen().MoveMouse({1279, 799});
+    Screen().Key(heronWindows.front(), "alt+F4");
+    ASSERT_TRUE(WaitUntil([&] { return LauncherVisible(); }, 10s)) << "the launcher did not come back";
+    const QImage after = SettledScreenshot();
+    Keep(after.copy(window.geometry), "navigator-after-video-heron");
+    EXPECT_EQ(Differences(after, window.geometry.topLeft(), before.copy(window.geometry), QRect({0, 0}, window.geometry.size())), 0)
+        << "the launcher came back unlike it was (a focus frame, or the entry still lit?)";
 }
 
 TEST_F(NavigatorOnScreen, AnEntryTurnsAmberUnderThePointerAndBackAfter) {

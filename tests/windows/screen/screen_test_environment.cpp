@@ -77,7 +77,7 @@ int RunScreenTests(int argc, char** argv) {
         screen = std::make_unique<WineScreen>(
             MutableFolders().prefix, kRootColour,
             std::vector<std::string>{"navigator.exe", "navigator_window_win32_tests.exe", "shaped_window_probe.exe",
-                                     "test_product.exe"},
+                                     "test_product.exe", "VideoHeron.exe"},
             size,
             dotsPerInch);
     } catch (const std::exception& error) {
