@@ -17,6 +17,7 @@ import pefile
 TABLE = {
     "navigator.exe": ("Quellory Navigator", "gui"),
     "convhost.exe": ("Quellory converter host", "console"),
+    "VideoHeron.exe": ("Quellory Video Heron", "gui"),
     "tracekit.dll": ("Quellory log and configuration library", "dll"),
     "plugins/passthru.dll": ("Quellory Lossless Copy output plugin", "dll"),
     "plugins/a52enc.dll": ("Quellory AC-3 encoder output plugin", "dll"),
