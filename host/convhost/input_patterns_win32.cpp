@@ -1,7 +1,6 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <cwctype>
 
 #include "errors.h"
 #include "input_patterns.h"
@@ -12,16 +11,31 @@ namespace fs = std::filesystem;
 namespace quellory::convhost {
 namespace {
 
-wchar_t Folded(wchar_t c) { return wchar_t(std::towupper(wint_t(c))); }
+// The file system's own rule for case, which knows every script.
+bool SameLetter(wchar_t a, wchar_t b) { return CompareStringOrdinal(&a, 1, &b, 1, TRUE) == CSTR_EQUAL; }
 
 // The pattern's own rules on a whole name, without case: the system also
-// matches the short 8.3 names, so that "*.htm" would find "page.html".
-bool Matches(const wchar_t* pattern, const wchar_t* name) {
-    if (*pattern == L'\0') return *name == L'\0';
-    if (*pattern == L'*') return Matches(pattern + 1, name) || (*name != L'\0' && Matches(pattern, name + 1));
-    if (*name == L'\0') return false;
-    if (*pattern != L'?' && Folded(*pattern) != Folded(*name)) return false;
-    return Matches(pattern + 1, name + 1);
+// matches the short 8.3 names, so that "*.htm" would find "page.html". One
+// star at a time is backtracked to, so no pattern takes more than
+// pattern × name steps.
+bool Matches(const std::wstring& pattern, const std::wstring& name) {
+    std::size_t p = 0, n = 0, star = std::wstring::npos, resume = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && pattern[p] == L'*') {
+            star = p++;
+            resume = n;
+        } else if (p < pattern.size() && (pattern[p] == L'?' || SameLetter(pattern[p], name[n]))) {
+            ++p;
+            ++n;
+        } else if (star != std::wstring::npos) {
+            p = star + 1;
+            n = ++resume;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == L'*') ++p;
+    return p == pattern.size();
 }
 
 std::string Utf8(const std::wstring& wide) {
@@ -44,7 +58,7 @@ std::vector<fs::path> Expand(const fs::path& pattern) {
     if (search != INVALID_HANDLE_VALUE) {
         do {
             if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
-            if (Matches(namePattern.c_str(), found.cFileName)) names.emplace_back(found.cFileName);
+            if (Matches(namePattern, found.cFileName)) names.emplace_back(found.cFileName);
         } while (FindNextFileW(search, &found));
         FindClose(search);
     }

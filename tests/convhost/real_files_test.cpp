@@ -551,7 +551,9 @@ TEST_F(ConvhostRealFiles, ACorruptedTimeStampIsAJumpNotAGap) {
     // stream's audio, a VOB's video and a Matroska cluster.
     Make("clean.ts", With(AudioVideo(4), {"-c:v", "mpeg2video", "-c:a", "mp2", "-f", "mpegts"}));
     Make("clean.vob", With(AudioVideo(4), {"-c:v", "mpeg2video", "-c:a", "mp2", "-f", "vob"}));
-    Make("clean.mkv", With(AudioVideo(4), {"-c:v", "mpeg4", "-c:a", "mp2"}));
+    // One encoding thread: the clusters, and so the one corrupted, are then
+    // the same whatever the machine.
+    Make("clean.mkv", With(AudioVideo(4), {"-threads", "1", "-c:v", "mpeg4", "-c:a", "mp2"}));
     struct Case {
         const char* input;
         std::string bytes;

@@ -537,8 +537,8 @@ TEST_F(ConvhostUnderWine, ConvertsAPatternAsABatch) {
     EXPECT_LT(w.output.find("clip one"), w.output.find("random"));
     EXPECT_LT(w.output.find("random"), w.output.find("假期"));
 
-    // Again: each output exists and is skipped, and -y is needed to replace it.
-    ProgramResult again = Windows({"--to", "avi", "batch-in\\clip*.mkv", "-o", "batch-out"});
+    // Again, the pattern in other case: the output exists and is skipped.
+    ProgramResult again = Windows({"--to", "avi", "batch-in\\CLIP*.MKV", "-o", "batch-out"});
     EXPECT_EQ(again.exitCode, 0) << again.errors;
     EXPECT_THAT(again.errors, HasSubstr("note: skipping 'batch-in\\clip one.mkv': 'batch-out\\clip one.avi' exists"));
 }
