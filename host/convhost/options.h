@@ -75,7 +75,8 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args);
 std::string HelpText();
 
 // The paragraphs of the --help text that differ by platform: where the
-// plugins and the log are, and the exit codes after an interruption.
+// plugins and the log are (and, on Windows, who expands a pattern), and
+// the exit codes after an interruption.
 struct PlatformHelp {
     const char* plugins;
     const char* interruptions;
