@@ -209,6 +209,7 @@ TEST(ProgressReader, KeepsTheLastWholeReport) {
         {{"1 4\n3 4\n2 4"}, 0.75},            // the last whole one counts
         {{"1 4\n", "5 0\n"}, -1},             // no total any more
         {{"1 4\n", "garbage\n"}, 0.25},       // a line that is no report
+        {{"1 4\ngarbage\n"}, 0.25},           // also when both come at once
         {{"9 4\n"}, 1},                       // more than the whole
         {{"1 4\n", "nan 4\n"}, 0.25},         // a number that is none
         {{"1 4\n", "1 inf\n"}, 0.25},

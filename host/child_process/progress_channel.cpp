@@ -14,17 +14,24 @@ std::string ProgressReport(double done, double total) {
 
 void ProgressReader::Take(std::string_view bytes) {
     partial_.append(bytes);
-    // Only the last whole report counts.
     std::size_t end = partial_.rfind('\n');
     if (end == std::string::npos) return;
-    std::string_view whole(partial_.data(), end);
-    std::size_t start = whole.rfind('\n');
-    std::string last(whole.substr(start == std::string_view::npos ? 0 : start + 1));
+    // The last whole line that is a report counts, however the pipe cut
+    // the lines into pieces: a line that is none changes nothing.
+    std::string_view whole(partial_.data(), end + 1);
+    for (std::size_t stop = end; stop != std::string_view::npos && stop > 0;) {
+        std::size_t start = whole.rfind('\n', stop - 1);
+        start = start == std::string_view::npos ? 0 : start + 1;
+        std::string line(whole.substr(start, stop - start));
+        double done = 0, total = 0;
+        // NaN and infinities would pass through the clamp: such a line is no report.
+        if (std::sscanf(line.c_str(), "%lf %lf", &done, &total) == 2 && std::isfinite(done) && std::isfinite(total)) {
+            fraction_ = total > 0 ? std::clamp(done / total, 0.0, 1.0) : -1;
+            break;
+        }
+        stop = start == 0 ? std::string_view::npos : start - 1;
+    }
     partial_.erase(0, end + 1);
-    double done = 0, total = 0;
-    // NaN and infinities would pass through the clamp: such a line is no report.
-    if (std::sscanf(last.c_str(), "%lf %lf", &done, &total) == 2 && std::isfinite(done) && std::isfinite(total))
-        fraction_ = total > 0 ? std::clamp(done / total, 0.0, 1.0) : -1;
 }
 
 }  // namespace quellory

@@ -237,6 +237,15 @@ TEST_F(WindowTest, EveryControlHasAnAccessibleNameAndMnemonicsAreOneEach) {
     EXPECT_TRUE(taken.count('s') && taken.count('t'));
 }
 
+TEST_F(WindowTest, ADamagedSettingsFileGivesTheDefaultsAndALogLine) {
+    std::ofstream(dir / "video-heron.conf") << "[Video Heron]\nkind=mp4\njobs=many\n";
+    auto window = Open({});
+    EXPECT_EQ(window->Queue().Options().kind, OutputKind::Avi);
+    bool logged = false;
+    for (const std::string& line : dir.LogTexts()) logged |= line.starts_with("video-heron::settings: ");
+    EXPECT_TRUE(logged);
+}
+
 // The processes whose parent is `parent`, by their /proc entries.
 std::vector<pid_t> ChildrenOf(pid_t parent) {
     std::vector<pid_t> children;
