@@ -22,18 +22,20 @@ set(QUELLORY_TEST_ENV
   "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1"
   "QT_QPA_PLATFORM=offscreen")
 
-# quellory_add_plugin(<name> SOURCES ... [LIBRARIES ...])
+# quellory_add_plugin(<name> DESCRIPTION <text> SOURCES ... [LIBRARIES ...])
 # A dlopen-able module <name>.so in <build>/plugins that exports only the
 # two table functions and finds libtracekit.so.0 in ../lib (build tree) or
 # two folders up (installed).
-# On Windows <name>.dll in <build>/plugins, its exports named by a .def file.
+# On Windows <name>.dll in <build>/plugins, its exports named by a .def file
+# and the DESCRIPTION its version resource's FileDescription.
 function(quellory_add_plugin name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES" ${ARGN})
+  cmake_parse_arguments(ARG "" "DESCRIPTION" "SOURCES;LIBRARIES" ${ARGN})
   add_library(${name} MODULE ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE quellory_plugin_interface ${ARG_LIBRARIES})
   set_property(GLOBAL APPEND PROPERTY QUELLORY_PLUGINS ${name})
   if(WIN32)
     quellory_win32_exports(${name} ${PROJECT_SOURCE_DIR}/plugin_interface/plugin_exports.def)
+    quellory_windows_resources(${name} DESCRIPTION "${ARG_DESCRIPTION}")
     set_target_properties(${name} PROPERTIES PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${QUELLORY_PLUGIN_DIR})
     quellory_program_folder(TARGETS ${name} DESTINATION plugins)
     return()

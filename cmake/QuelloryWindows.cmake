@@ -59,6 +59,8 @@ quellory_win32_ffmpeg(quellory_win32_libavcodec ac3 LIBRARIES avcodec avutil SYS
 quellory_win32_ffmpeg(quellory_win32_ffmpeg host
   LIBRARIES avformat avfilter avcodec swscale swresample avutil dav1d SYSTEM m atomic bcrypt ole32 user32)
 
+include(${CMAKE_CURRENT_LIST_DIR}/QuelloryWindowsResources.cmake)
+
 # Every test program runs under Wine in one prefix inside the tree.
 set(QUELLORY_WINEPREFIX ${CMAKE_BINARY_DIR}/wine-prefix)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/tools/wine-run ${QUELLORY_WINEPREFIX})

@@ -302,10 +302,9 @@ Section "${SUITE}" SecSuite
     StrCpy $Failure "$INSTDIR\${UNINSTALLER} could not be written."
     Abort $Failure
   ${EndIf}
-  ; navigator.exe carries no icon of its own: the shortcuts show the
-  ; suite's, which the uninstaller carries.
+  ; The shortcuts show the suite's icon, the first in navigator.exe.
   ClearErrors
-  CreateShortCut "$SMPROGRAMS\${SHORTCUT}" "$INSTDIR\navigator.exe" "" "$INSTDIR\${UNINSTALLER}" 0
+  CreateShortCut "$SMPROGRAMS\${SHORTCUT}" "$INSTDIR\navigator.exe" "" "$INSTDIR\navigator.exe" 0
   ${If} ${Errors}
     StrCpy $Failure "The Start-menu shortcut $SMPROGRAMS\${SHORTCUT} could not be made."
     Abort $Failure
@@ -339,7 +338,7 @@ SectionEnd
 
 Section "Desktop shortcut" SecDesktop
   ClearErrors
-  CreateShortCut "$DESKTOP\${SHORTCUT}" "$INSTDIR\navigator.exe" "" "$INSTDIR\${UNINSTALLER}" 0
+  CreateShortCut "$DESKTOP\${SHORTCUT}" "$INSTDIR\navigator.exe" "" "$INSTDIR\navigator.exe" 0
   ${If} ${Errors}
     StrCpy $Failure "The desktop shortcut $DESKTOP\${SHORTCUT} could not be made."
     Abort $Failure
@@ -353,7 +352,7 @@ Section "-Register"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "${SUITE}"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "Publisher" "${PUBLISHER}"
-  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\${UNINSTALLER},0"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\navigator.exe,0"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\${UNINSTALLER}"'
   WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\${UNINSTALLER}" /S'

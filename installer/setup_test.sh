@@ -108,7 +108,7 @@ expect_registered() { # DIR VERSION
   [ "$(reg_value DisplayVersion)" = "$2" ] || fail "DisplayVersion is not $2"
   [ "$(reg_value Publisher)" = Quellory ] || fail "Publisher"
   [ "$(reg_value InstallLocation)" = "$dir" ] || fail "InstallLocation is not $dir"
-  [ "$(reg_value DisplayIcon)" = "$dir\\uninstall.exe,0" ] || fail "DisplayIcon"
+  [ "$(reg_value DisplayIcon)" = "$dir\\navigator.exe,0" ] || fail "DisplayIcon"
   [ "$(reg_value UninstallString)" = "\"$dir\\uninstall.exe\"" ] || fail "UninstallString"
   [ "$(reg_value QuietUninstallString)" = "\"$dir\\uninstall.exe\" /S" ] || fail "QuietUninstallString"
   [ "$(reg_value NoModify)" = dword:00000001 ] && [ "$(reg_value NoRepair)" = dword:00000001 ] ||
@@ -126,7 +126,7 @@ expect_registered() { # DIR VERSION
   lnkinfo "$start_menu" >"$work/lnkinfo" || fail "lnkinfo cannot read the shortcut"
   grep -qxF "$(printf '\tLocal path\t\t\t: %s' "$dir\\navigator.exe")" "$work/lnkinfo" &&
     grep -qxF "$(printf '\tWorking directory\t\t: %s' "$dir")" "$work/lnkinfo" &&
-    grep -qxF "$(printf '\tIcon location\t\t\t: %s' "$dir\\uninstall.exe")" "$work/lnkinfo" ||
+    grep -qxF "$(printf '\tIcon location\t\t\t: %s' "$dir\\navigator.exe")" "$work/lnkinfo" ||
     fail "the shortcut does not start $dir\\navigator.exe in $dir with the suite's icon: $(cat "$work/lnkinfo")"
   [ ! -e "$desktop" ] || fail "a silent install made a desktop shortcut"
   expect_heron_registered "$dir"

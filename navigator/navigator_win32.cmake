@@ -9,23 +9,15 @@ target_link_libraries(navigator_framework PUBLIC gdi32 ole32 uuid windowscodecs)
 add_executable(navigator WIN32 navigator_main.cpp)
 target_link_libraries(navigator PRIVATE navigator_core)
 set_target_properties(navigator PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${NAVIGATOR_DIR})
+# It sizes and draws itself at its monitor's DPI, so its manifest says so.
+quellory_windows_resources(navigator DESCRIPTION "Quellory Navigator" GUI)
 
-# The skin, drawn by the same generator as on Linux. It draws with Qt, so
-# it is built for this machine as a project of its own and run here.
-include(ExternalProject)
-set(make_skin_dir ${CMAKE_BINARY_DIR}/tools/make-skin-native)
-set(make_skin ${make_skin_dir}/make-skin)
-ExternalProject_Add(make_skin_native
-  SOURCE_DIR ${PROJECT_SOURCE_DIR}/tools/make-skin
-  BINARY_DIR ${make_skin_dir}
-  CMAKE_ARGS -DCMAKE_BUILD_TYPE=Release
-  BUILD_BYPRODUCTS ${make_skin}
-  INSTALL_COMMAND ""
-  BUILD_ALWAYS ON)
+# The skin, drawn by the same generator as on Linux, built for this machine
+# (cmake/QuelloryWindowsResources.cmake).
 add_custom_command(
   OUTPUT ${skin_window_files} ${skin_button_files}
-  COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen ${make_skin} ${NAVIGATOR_SKIN_DIR}
-  DEPENDS make_skin_native ${make_skin}
+  COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen ${QUELLORY_MAKE_SKIN} ${NAVIGATOR_SKIN_DIR}
+  DEPENDS make_skin_native ${QUELLORY_MAKE_SKIN}
   COMMENT "Drawing the navigator skin"
   VERBATIM)
 add_custom_target(navigator_skin ALL DEPENDS ${skin_window_files} ${skin_button_files})

@@ -1,22 +1,47 @@
 #!/bin/sh
-# The packages as Debian's tools see them: lintian with no error and no
-# warning, a valid desktop entry and AppStream file, the files where the
-# system layout puts them, the two configuration files as conffiles.
+# The packages as Debian's tools see them: lintian with no error, no
+# warning and, down to its informational level, no hardening tag;
+# hardening-check content with every ELF; a valid desktop entry and
+# AppStream file, the files where the system layout puts them, the two
+# configuration files as conffiles.
 # Usage: check_packages.sh PACKAGE_DIR
 set -eu
 dir=$1
 fail() { echo "check_packages: $*" >&2; exit 1; }
-for tool in lintian desktop-file-validate appstreamcli; do
+for tool in lintian hardening-check dpkg-buildflags file desktop-file-validate appstreamcli; do
   command -v $tool >/dev/null || { echo "skipped: $tool is missing (tools/bootstrap package)"; exit 77; }
 done
 
-lintian --tag-display-limit 0 "$dir"/*.deb >"$dir/lintian.txt" 2>&1 || true
+lintian -I --tag-display-limit 0 "$dir"/*.deb >"$dir/lintian.txt" 2>&1 || true
 cat "$dir/lintian.txt"
 ! grep -E '^[EW]: ' "$dir/lintian.txt" >/dev/null || fail "lintian reports errors or warnings"
+! grep -E '^[EWI]: [^ ]+ hardening-' "$dir/lintian.txt" >/dev/null || fail "lintian reports a hardening tag"
 
 x=$dir/extracted
 rm -rf "$x"
 for deb in "$dir"/*.deb; do dpkg-deb -x "$deb" "$x"; done
+
+# hardening-check asks for what this system's dpkg-buildflags can give:
+# control flow protection only where it offers the feature ("branch").
+features=$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --query-features hardening)
+skip=
+printf '%s\n' "$features" | grep -qx 'Feature: branch' || skip=--nocfprotection
+# The plugins call only unfortifiable functions (packaging/debian/
+# quellory-convhost/lintian-overrides): that one line is their false alarm.
+false_alarm=' Fortify Source functions: no, only unprotected functions found!'
+elves=0
+for f in $(find "$x" -type f | sort); do
+  file -b "$f" | grep -q '^ELF' || continue
+  elves=$((elves + 1))
+  report=$(hardening-check --quiet $skip "$f") && continue
+  failing=$(printf '%s\n' "$report" | tail -n +2 | grep -v '(ignored)$')
+  case $f in
+    */quellory/plugins/*.so) [ "$failing" = "$false_alarm" ] && continue ;;
+  esac
+  fail "hardening-check: $report"
+done
+[ $elves -ge 7 ] || fail "only $elves ELF files in the packages"
+echo "hardening-check passes on $elves ELF files${skip:+ ($skip: dpkg-buildflags has no branch protection here)}"
 for app in Navigator VideoHeron; do
   desktop-file-validate "$x/usr/share/applications/example.quellory.$app.desktop"
   appstreamcli validate --no-net "$x/usr/share/metainfo/example.quellory.$app.metainfo.xml"

@@ -590,6 +590,10 @@ TEST_F(ConvhostUnderWine, ParallelAc3JobsGiveTheBytesOfSingleConversions) {
     }
 }
 
+// Whether `script` can give a program a pseudo-terminal here (a machine
+// without /dev/ptmx cannot).
+bool HavePseudoTerminals() { return RunProgram({"script", "-qec", "true", "/dev/null"}).exitCode == 0; }
+
 // Quoted for sh -c.
 std::string ShellQuoted(const std::string& text) {
     std::string quoted = "'";
@@ -611,6 +615,10 @@ TEST_F(ConvhostUnderWine, CtrlCStopsEveryJobOfABatchAndStartsNoMore) {
         fs::copy_file("long.avi", fs::path("stop-in") / name, fs::copy_options::overwrite_existing);
     for (bool console : {true, false}) {
         SCOPED_TRACE(console ? "typed at the console" : "sent to the batch alone");
+        if (console && !HavePseudoTerminals()) {
+            std::cout << "no pseudo-terminal: Ctrl-C typed at a console is not tried\n";
+            continue;
+        }
         fs::remove_all("stop-out");
         const std::vector<std::string> batch{"wine", exe_, "--to", "avi", "stop-in\\*.avi", "-o", "stop-out", "-j", "2"};
         std::vector<std::string> argv = batch;
@@ -672,6 +680,7 @@ TEST_F(ConvhostUnderWine, CtrlCStopsEveryJobOfABatchAndStartsNoMore) {
 // jobs and total in place through the console's own calls: no line per
 // file started, and none of a Linux terminal's escape sequences.
 TEST_F(ConvhostUnderWine, RedrawsABatchInPlaceOnAConsole) {
+    if (!HavePseudoTerminals()) GTEST_SKIP() << "script cannot make a pseudo-terminal here";
     fs::create_directories("console-in");
     for (const char* name : {"a.wav", "b.wav", "c.wav"})
         Make(std::string("console-in/") + name, {"-f", "lavfi", "-i", "sine=sample_rate=48000:duration=2"});

@@ -74,3 +74,17 @@ bool WriteAppIcons(const QString& folder, const QString& name) {
           svg.write(Svg().toUtf8()) > 0;
     return ok;
 }
+
+bool WriteWindowsIconPictures(const QString& folder) {
+    const QDir root(folder);
+    if (!root.mkpath(QStringLiteral("."))) {
+        return false;
+    }
+    // The sizes Explorer, the taskbar and the title bar ask for at 100 % to 250 %.
+    for (int size : {16, 20, 24, 32, 40, 48, 64, 256}) {
+        if (!Picture(size).save(root.filePath(QStringLiteral("icon-%1.png").arg(size)), "PNG")) {
+            return false;
+        }
+    }
+    return true;
+}

@@ -4,6 +4,7 @@
 //
 //     make-skin <output folder>
 //     make-skin --icons <folder> <name>    the application icon (app_icon.cpp)
+//     make-skin --windows-icon <folder>    the pictures of the Windows icon
 //
 // Everything is drawn here from shapes and text; no picture is read.
 #include "app_icon.h"
@@ -457,6 +458,9 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     if (argc == 4 && std::strcmp(argv[1], "--icons") == 0) {
         return WriteAppIcons(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3])) ? 0 : 1;
+    }
+    if (argc == 3 && std::strcmp(argv[1], "--windows-icon") == 0) {
+        return WriteWindowsIconPictures(QString::fromLocal8Bit(argv[2])) ? 0 : 1;
     }
     if (argc != 2) {
         std::fprintf(stderr, "usage: make-skin <output folder>\n");
