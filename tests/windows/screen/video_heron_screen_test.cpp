@@ -107,13 +107,15 @@ TEST_F(HeronOnScreen, TwoFilesFromTheCommandLineConvertOnAltSAsConvhostDoes) {
 }
 
 TEST_F(HeronOnScreen, StopOnAltTLeavesAPartialFileThatFfprobeReads) {
-    const fs::path input = Clip("long.mp4", 60, "640x480");
+    // Long and large enough that the job is still running when Alt+T comes:
+    // convhost.exe converts a small clip faster than a key reaches the window.
+    const fs::path input = Clip("long.mp4", 120, "1280x720");
     const ScreenWindow window = StartHeron({"-o", WindowsPath(scratch_ / "out"), WindowsPath(input)});
     std::this_thread::sleep_for(1s);
     Screen().Key(window, "alt+s");
     const fs::path output = scratch_ / "out" / "long.avi";
-    // Some pictures written, then stopped.
-    ASSERT_TRUE(WaitUntil([&] { return fs::exists(output) && fs::file_size(output) > 2'000'000; }, 60s));
+    // The first pictures written, then stopped.
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(output) && fs::file_size(output) > 200'000; }, 60s));
     Screen().Key(window, "alt+t");
     ASSERT_TRUE(WaitUntil([&] { return JobsEnded({output}); }, 30s)) << "the job did not stop";
     std::this_thread::sleep_for(500ms);
@@ -121,7 +123,7 @@ TEST_F(HeronOnScreen, StopOnAltTLeavesAPartialFileThatFfprobeReads) {
     EXPECT_EQ(CountStreams(output.string(), "v"), 1) << "ffprobe cannot read the partial file";
     const double frames = Number(Probe(output.string(), "v:0"), "nb_frames");
     EXPECT_GT(frames, 0);
-    EXPECT_LT(frames, 60 * 15) << "the job was not stopped";
+    EXPECT_LT(frames, 120 * 15) << "the job was not stopped";
     Screen().Key(window, "alt+F4");
     EXPECT_EQ(heron_->WaitForExit(10s), 0);
 }
