@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "conversion_queue.h"
+#include "heron_controls_win32.h"
 #include "event_log.h"
 #include "media_files.h"
 #include "preview.h"
@@ -43,119 +44,6 @@ std::wstring Wide(const std::string& utf8) {
     std::u16string text = Utf8ToUtf16(utf8);
     return std::wstring(text.begin(), text.end());
 }
-
-// The controls, in the order Tab visits them; a label comes just before
-// the control its mnemonic moves to.
-enum Control : int {
-    kQueueLabel = 100,
-    kAdd,
-    kRemove,
-    kQueue,
-    kOverallBar,
-    kOverallText,
-    kMessage,
-    kOutputGroup,
-    kKindLabel,
-    kKind,
-    kScreenLabel,
-    kScreen,
-    kCustomLabel,
-    kCustomWidth,
-    kTimes,
-    kCustomHeight,
-    kFit,
-    kStretch,
-    kBitRateLabel,
-    kBitRate,
-    kChannelsLabel,
-    kChannels,
-    kTrackLabel,
-    kTrack,
-    kSaveLabel,
-    kBeside,
-    kInFolder,
-    kFolder,
-    kChoose,
-    kReplace,
-    kJobsLabel,
-    kJobs,
-    kJobsSpin,
-    kCommandLabel,
-    kCommand,
-    kPreviewGroup,
-    kPreview,
-    kPreviewTimeLabel,
-    kPreviewTime,
-    kOpenFolder,
-    kStart,
-    kStop,
-    kControlEnd
-};
-
-struct ControlSpec {
-    Control id;
-    const wchar_t* windowClass;
-    const wchar_t* text;
-    DWORD style;
-};
-
-constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
-constexpr DWORD kButton = kChild | WS_TABSTOP | BS_PUSHBUTTON;
-constexpr DWORD kLabel = kChild | SS_LEFT | SS_CENTERIMAGE;
-constexpr DWORD kCombo = kChild | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
-constexpr DWORD kRadio = kChild | WS_TABSTOP | BS_AUTORADIOBUTTON;
-
-const ControlSpec kControls[] = {
-    {kQueueLabel, WC_STATICW, L"&Queue:", kLabel},
-    {kAdd, WC_BUTTONW, L"&Add files\u2026", kButton},
-    {kRemove, WC_BUTTONW, L"&Remove", kButton},
-    {kQueue, WC_LISTVIEWW, L"Queue",
-     kChild | WS_TABSTOP | WS_BORDER | LVS_REPORT | LVS_OWNERDATA | LVS_SHOWSELALWAYS},
-    {kOverallBar, PROGRESS_CLASSW, L"Overall progress", kChild},
-    {kOverallText, WC_STATICW, L"", kLabel | SS_NOPREFIX},
-    {kMessage, WC_STATICW, L"", kChild | SS_LEFT | SS_NOPREFIX},
-    {kOutputGroup, WC_BUTTONW, L"Output", kChild | BS_GROUPBOX},
-    {kKindLabel, WC_STATICW, L"Output &kind:", kLabel},
-    {kKind, WC_COMBOBOXW, L"Output kind", kCombo},
-    {kScreenLabel, WC_STATICW, L"Scree&n size:", kLabel},
-    {kScreen, WC_COMBOBOXW, L"Screen size", kCombo},
-    {kCustomLabel, WC_STATICW, L"Custom si&ze:", kLabel},
-    {kCustomWidth, WC_EDITW, L"", kChild | WS_TABSTOP | WS_BORDER | ES_NUMBER},
-    {kTimes, WC_STATICW, L"\u00d7", kLabel | SS_CENTER},
-    {kCustomHeight, WC_EDITW, L"", kChild | WS_TABSTOP | WS_BORDER | ES_NUMBER},
-    {kFit, WC_BUTTONW, L"&Fit with black borders", kRadio | WS_GROUP},
-    {kStretch, WC_BUTTONW, L"Stretc&h", kRadio},
-    {kBitRateLabel, WC_STATICW, L"&Bit rate:", kLabel | WS_GROUP},
-    {kBitRate, WC_COMBOBOXW, L"Bit rate", kCombo},
-    {kChannelsLabel, WC_STATICW, L"&Channels:", kLabel},
-    {kChannels, WC_COMBOBOXW, L"Channels", kCombo},
-    {kTrackLabel, WC_STATICW, L"So&und track:", kLabel},
-    {kTrack, WC_COMBOBOXW, L"Sound track", kCombo},
-    {kSaveLabel, WC_STATICW, L"Save:", kLabel},
-    {kBeside, WC_BUTTONW, L"Beside each &input", kRadio | WS_GROUP},
-    {kInFolder, WC_BUTTONW, L"In this fol&der:", kRadio},
-    {kFolder, WC_EDITW, L"", kChild | WS_TABSTOP | WS_BORDER | ES_READONLY | ES_AUTOHSCROLL | WS_GROUP},
-    {kChoose, WC_BUTTONW, L"Choos&e\u2026", kButton},
-    {kReplace, WC_BUTTONW, L"Re&place existing files", kChild | WS_TABSTOP | BS_AUTOCHECKBOX},
-    {kJobsLabel, WC_STATICW, L"&Jobs at once:", kLabel},
-    {kJobs, WC_EDITW, L"", kChild | WS_TABSTOP | WS_BORDER | ES_NUMBER},
-    {kJobsSpin, UPDOWN_CLASSW, L"",
-     kChild | UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_ARROWKEYS | UDS_NOTHOUSANDS},
-    {kCommandLabel, WC_STATICW, L"Co&mmand:", kLabel},
-    {kCommand, WC_EDITW, L"", kChild | WS_TABSTOP | WS_BORDER | ES_READONLY | ES_AUTOHSCROLL},
-    {kPreviewGroup, WC_BUTTONW, L"Preview", kChild | BS_GROUPBOX},
-    {kPreview, WC_STATICW, L"Preview picture", kChild | SS_OWNERDRAW},
-    {kPreviewTimeLabel, WC_STATICW, L"Pre&view at:", kLabel},
-    {kPreviewTime, TRACKBAR_CLASSW, L"Preview time", kChild | WS_TABSTOP | TBS_HORZ | TBS_NOTICKS},
-    {kOpenFolder, WC_BUTTONW, L"&Open folder", kButton},
-    {kStart, WC_BUTTONW, L"&Start", kButton | BS_DEFPUSHBUTTON},
-    {kStop, WC_BUTTONW, L"S&top", kButton},
-};
-
-// A rectangle in design units (96 DPI) within the client area.
-struct Box {
-    int x, y, w, h;
-};
 
 class HeronWindow {
 public:
@@ -380,80 +268,13 @@ void HeronWindow::Place(Control id, Box box) {
     MoveWindow(Item(id), Scaled(box.x), Scaled(box.y), Scaled(box.w), Scaled(box.h), FALSE);
 }
 
-// The window's table laid out over the client area, in design units.
+// The window's table laid out over the client area.
 void HeronWindow::Layout() {
     RECT client;
     GetClientRect(window_, &client);
-    const int width = MulDiv(client.right, kDesignDpi, dpi_);
-    const int height = MulDiv(client.bottom, kDesignDpi, dpi_);
-    constexpr int m = 8, line = 23, button = 25, row = 28, previewW = 320, previewH = 240;
-    // The preview's picture and slider are the taller side of the two boxes.
-    constexpr int lowerH = 18 + previewH + 2 + line + 10;
-    const int buttonsY = height - m - button;
-    const int lowerY = buttonsY - 8 - lowerH;
-    const int messageY = lowerY - 6 - 32;
-    const int overallY = messageY - 4 - 18;
-    const int listY = m + button + 6;
-    const int listH = std::max(60, overallY - 6 - listY);
-
-    Place(kQueueLabel, {m, m, 80, button});
-    Place(kRemove, {width - m - 90, m, 90, button});
-    Place(kAdd, {width - m - 90 - 6 - 110, m, 110, button});
-    Place(kQueue, {m, listY, width - 2 * m, listH});
-    Place(kOverallBar, {m, overallY, (width - 2 * m) * 2 / 3, 18});
-    Place(kOverallText, {m + (width - 2 * m) * 2 / 3 + 8, overallY, (width - 2 * m) / 3 - 8, 18});
-    Place(kMessage, {m, messageY, width - 2 * m, 32});
-
-    const int previewGroupW = previewW + 16;
-    const int outputW = width - 2 * m - previewGroupW - 8;
-    const int x0 = m + 8, labelW = 100, fieldX = x0 + labelW;
-    Place(kOutputGroup, {m, lowerY, outputW, lowerH});
-    int y = lowerY + 18;
-    Place(kKindLabel, {x0, y, labelW, line});
-    Place(kKind, {fieldX, y, 240, 200});
-    y += row;
-    Place(kScreenLabel, {x0, y, labelW, line});
-    Place(kScreen, {fieldX, y, 160, 200});
-    Place(kBitRateLabel, {x0, y, labelW, line});
-    Place(kBitRate, {fieldX, y, 160, 300});
-    y += row;
-    Place(kCustomLabel, {x0, y, labelW, line});
-    Place(kCustomWidth, {fieldX, y, 56, line});
-    Place(kTimes, {fieldX + 56, y, 18, line});
-    Place(kCustomHeight, {fieldX + 74, y, 56, line});
-    Place(kFit, {fieldX + 142, y, 190, line});
-    Place(kStretch, {fieldX + 336, y, 90, line});
-    Place(kChannelsLabel, {x0, y, labelW, line});
-    Place(kChannels, {fieldX, y, 160, 200});
-    y += row;
-    Place(kTrackLabel, {x0, y, labelW, line});
-    Place(kTrack, {fieldX, y, std::min(320, outputW - labelW - 24), 200});
-    y += row;
-    Place(kSaveLabel, {x0, y, labelW, line});
-    Place(kBeside, {fieldX, y, 150, line});
-    Place(kInFolder, {fieldX + 154, y, 110, line});
-    const int folderX = fieldX + 268, chooseW = 80;
-    Place(kFolder, {folderX, y, std::max(40, m + outputW - 8 - chooseW - 6 - folderX), line});
-    Place(kChoose, {m + outputW - 8 - chooseW, y - 1, chooseW, button});
-    y += row;
-    Place(kReplace, {fieldX, y, 200, line});
-    Place(kJobsLabel, {fieldX + 220, y, 90, line});
-    Place(kJobs, {fieldX + 310, y, 50, line});
+    LayOutControls(MulDiv(client.right, kDesignDpi, dpi_), MulDiv(client.bottom, kDesignDpi, dpi_),
+                   [this](Control id, Box box) { Place(id, box); });
     SendMessageW(Item(kJobsSpin), UDM_SETBUDDY, reinterpret_cast<WPARAM>(Item(kJobs)), 0);
-    y += row;
-    Place(kCommandLabel, {x0, y, labelW, line});
-    Place(kCommand, {fieldX, y, outputW - labelW - 16, line});
-
-    const int previewX = m + outputW + 8;
-    Place(kPreviewGroup, {previewX, lowerY, previewGroupW, lowerH});
-    Place(kPreview, {previewX + 8, lowerY + 18, previewW, previewH});
-    const int timeY = lowerY + 18 + previewH + 2;
-    Place(kPreviewTimeLabel, {previewX + 8, timeY, 80, line});
-    Place(kPreviewTime, {previewX + 88, timeY, previewW - 80, line});
-
-    Place(kOpenFolder, {m, buttonsY, 130, button});
-    Place(kStop, {width - m - 90, buttonsY, 90, button});
-    Place(kStart, {width - m - 90 - 6 - 90, buttonsY, 90, button});
     InvalidateRect(window_, nullptr, TRUE);
 }
 
