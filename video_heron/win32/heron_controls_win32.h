@@ -58,7 +58,7 @@ enum Control : int {
     kControlEnd
 };
 
-struct ControlSpec {
+struct ControlEntry {
     Control id;
     const wchar_t* windowClass;
     const wchar_t* text;
@@ -71,7 +71,7 @@ inline constexpr DWORD kLabel = kChild | SS_LEFT | SS_CENTERIMAGE;
 inline constexpr DWORD kCombo = kChild | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
 inline constexpr DWORD kRadio = kChild | WS_TABSTOP | BS_AUTORADIOBUTTON;
 
-inline const ControlSpec kControls[] = {
+inline const ControlEntry kControls[] = {
     {kQueueLabel, WC_STATICW, L"&Queue:", kLabel},
     {kAdd, WC_BUTTONW, L"&Add files\u2026", kButton},
     {kRemove, WC_BUTTONW, L"&Remove", kButton},

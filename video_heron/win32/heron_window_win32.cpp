@@ -210,22 +210,22 @@ LRESULT CALLBACK HeronWindow::Procedure(HWND window, UINT message, WPARAM wParam
 
 void HeronWindow::CreateControls() {
     HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(window_, GWLP_HINSTANCE));
-    for (const ControlSpec& spec : kControls) {
+    for (const ControlEntry& entry : kControls) {
         // A list view's, progress bar's, picture's and slider's text is only
         // its accessible name; they show none.
-        controls_[spec.id - kQueueLabel] =
-            CreateWindowExW(0, spec.windowClass, spec.text, spec.style, 0, 0, 0, 0, window_,
-                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(spec.id)), instance, nullptr);
+        controls_[entry.id - kQueueLabel] =
+            CreateWindowExW(0, entry.windowClass, entry.text, entry.style, 0, 0, 0, 0, window_,
+                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(entry.id)), instance, nullptr);
     }
     HWND list = Item(kQueue);
     ListView_SetExtendedListViewStyle(list, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER | LVS_EX_LABELTIP);
     for (int column = 0; column < kQueueColumnCount; ++column) {
         std::wstring title = Wide(ColumnTitle(QueueColumn(column)));
-        LVCOLUMNW spec{};
-        spec.mask = LVCF_TEXT | LVCF_SUBITEM;
-        spec.pszText = title.data();
-        spec.iSubItem = column;
-        ListView_InsertColumn(list, column, &spec);
+        LVCOLUMNW header{};
+        header.mask = LVCF_TEXT | LVCF_SUBITEM;
+        header.pszText = title.data();
+        header.iSubItem = column;
+        ListView_InsertColumn(list, column, &header);
     }
     SendMessageW(Item(kOverallBar), PBM_SETRANGE32, 0, 1000);
 
