@@ -25,7 +25,7 @@ std::string Fit(const std::string& line) {
 }  // namespace
 
 BatchDisplay::BatchDisplay(bool enabled, std::FILE* out)
-    : enabled_(enabled), terminal_(out), live_(enabled && terminal_.live()) {}
+    : enabled_(enabled), terminal_(out) {}
 
 BatchDisplay::~BatchDisplay() { Clear(); }
 
@@ -50,7 +50,7 @@ std::string BatchDisplay::JobLine(const RunningJob& job) {
 }
 
 void BatchDisplay::Clear() {
-    if (!live_ || drawnLines_ == 0) return;
+    if (!live() || drawnLines_ == 0) return;
     // Up to the first line drawn, and everything below it cleared.
     terminal_.EraseLinesAbove(drawnLines_);
     drawnLines_ = 0;
@@ -64,7 +64,7 @@ void BatchDisplay::Print(const std::string& line) {
 }
 
 void BatchDisplay::Draw(const std::vector<RunningJob>& running, const BatchTotals& totals, bool now) {
-    if (!live_) return;
+    if (!live()) return;
     double time = Now();
     if (!now && lastDraw_ >= 0 && time - lastDraw_ < 0.25) return;
     lastDraw_ = time;

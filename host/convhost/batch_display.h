@@ -32,7 +32,7 @@ public:
     explicit BatchDisplay(bool enabled, std::FILE* out = stderr);
     ~BatchDisplay();
 
-    bool live() const { return live_; }
+    bool live() const { return enabled_ && terminal_.live(); }
     // A line that stays.
     void Print(const std::string& line);
     // Redraws the running jobs and the total, at most four times a second
@@ -49,7 +49,6 @@ public:
 private:
     bool enabled_;
     Terminal terminal_;
-    bool live_;
     int drawnLines_ = 0;
     double lastDraw_ = -1;
 };
