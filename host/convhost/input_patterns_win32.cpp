@@ -38,10 +38,6 @@ bool Matches(const std::wstring& pattern, const std::wstring& name) {
     return p == pattern.size();
 }
 
-std::string Utf8(const std::wstring& wide) {
-    return Utf16ToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(wide.data()), wide.size()));
-}
-
 bool IsPattern(const fs::path& input) {
     std::wstring name = input.filename().wstring();
     if (name.find_first_of(L"*?") == std::wstring::npos) return false;
@@ -62,7 +58,7 @@ std::vector<fs::path> Expand(const fs::path& pattern) {
         } while (FindNextFileW(search, &found));
         FindClose(search);
     }
-    if (names.empty()) throw UsageError("'" + Utf8(pattern.wstring()) + "' matches no file");
+    if (names.empty()) throw UsageError("'" + PathToUtf8(pattern) + "' matches no file");
     std::sort(names.begin(), names.end(), [](const std::wstring& a, const std::wstring& b) {
         int order = CompareStringOrdinal(a.c_str(), int(a.size()), b.c_str(), int(b.size()), TRUE);
         return order == CSTR_EQUAL ? a < b : order == CSTR_LESS_THAN;
