@@ -65,6 +65,8 @@ BatchFile BatchPlanner::Add(const fs::path& input) {
     return {input, output};
 }
 
+void BatchPlanner::Expect(const fs::path& input) { inputByIdentity_.emplace(FileIdentity(input), input); }
+
 void BatchPlanner::Remove(const fs::path& input) {
     fs::path inputIdentity = FileIdentity(input);
     auto output = outputByInput_.find(inputIdentity);
@@ -77,19 +79,10 @@ void BatchPlanner::Remove(const fs::path& input) {
 std::vector<BatchFile> PlanBatch(const std::vector<fs::path>& inputs, const fs::path& dir, const std::string& extension) {
     // Every input is known before any output is planned, so that an output
     // that would replace a later input is named with that input.
-    std::map<fs::path, const fs::path*> inputByIdentity;
-    for (const fs::path& input : inputs) inputByIdentity.emplace(FileIdentity(input), &input);
     BatchPlanner planner(dir, extension);
+    for (const fs::path& input : inputs) planner.Expect(input);
     std::vector<BatchFile> files;
-    for (const fs::path& input : inputs) {
-        if (input.has_filename() && !input.stem().empty()) {
-            fs::path output = OutputOf(input, dir, extension);
-            if (auto same = inputByIdentity.find(FileIdentity(output)); same != inputByIdentity.end())
-                throw UsageError("the output '" + output.string() + "' of '" + input.string() +
-                                 "' would replace the input '" + same->second->string() + "'");
-        }
-        files.push_back(planner.Add(input));
-    }
+    for (const fs::path& input : inputs) files.push_back(planner.Add(input));
     return files;
 }
 

@@ -26,9 +26,12 @@ class BatchPlanner {
 public:
     BatchPlanner(std::filesystem::path dir, std::string extension);
     // The input's output. Throws UsageError, and plans nothing, when it
-    // names no file, when its output would be an input planned so far or
-    // another's output, or when an output planned so far would be it.
+    // names no file, when its output would be an input planned or expected
+    // so far or another's output, or when an output planned so far would be
+    // it.
     BatchFile Add(const std::filesystem::path& input);
+    // An input still to be added, which no output planned before it may be.
+    void Expect(const std::filesystem::path& input);
     // Forgets a planned input, so that its output is free again.
     void Remove(const std::filesystem::path& input);
 
