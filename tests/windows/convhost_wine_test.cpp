@@ -601,6 +601,13 @@ std::string ShellQuoted(const std::string& text) {
     return quoted + "'";
 }
 
+// `argv` as a command for sh -c, each argument quoted.
+std::string ShellCommand(const std::vector<std::string>& argv) {
+    std::string command;
+    for (const std::string& arg : argv) command += ShellQuoted(arg) + " ";
+    return command;
+}
+
 // Ctrl-C mid-way, in both ways it comes. Typed at a console (here a
 // pseudo-terminal that `script` gives Wine's console), it reaches every
 // process on it, the jobs too, and the batch passes nothing on. With no
@@ -622,11 +629,7 @@ TEST_F(ConvhostUnderWine, CtrlCStopsEveryJobOfABatchAndStartsNoMore) {
         fs::remove_all("stop-out");
         const std::vector<std::string> batch{"wine", exe_, "--to", "avi", "stop-in\\*.avi", "-o", "stop-out", "-j", "2"};
         std::vector<std::string> argv = batch;
-        if (console) {
-            std::string command;
-            for (const std::string& arg : batch) command += ShellQuoted(arg) + " ";
-            argv = {"script", "-qec", command + "2>stopped-err.txt", "/dev/null"};
-        }
+        if (console) argv = {"script", "-qec", ShellCommand(batch) + "2>stopped-err.txt", "/dev/null"};
         int keys[2];
         ASSERT_EQ(pipe(keys), 0);
         posix_spawn_file_actions_t actions;
@@ -685,10 +688,7 @@ TEST_F(ConvhostUnderWine, RedrawsABatchInPlaceOnAConsole) {
     for (const char* name : {"a.wav", "b.wav", "c.wav"})
         Make(std::string("console-in/") + name, {"-f", "lavfi", "-i", "sine=sample_rate=48000:duration=2"});
     fs::remove_all("console-out");
-    std::string command;
-    for (const std::string& arg : {std::string("wine"), exe_, std::string("--to"), std::string("ac3"),
-                                   std::string("console-in\\*.wav"), std::string("-o"), std::string("console-out")})
-        command += ShellQuoted(arg) + " ";
+    const std::string command = ShellCommand({"wine", exe_, "--to", "ac3", "console-in\\*.wav", "-o", "console-out"});
     ProgramResult r = RunProgram({"script", "-qec", command, "/dev/null"});
     const std::string screen = WithoutCarriageReturns(r.output);
     EXPECT_EQ(r.exitCode, 0) << screen;
