@@ -51,6 +51,13 @@ void ApplyOutputFolder(ConversionQueue& queue, Settings& settings, bool besideIn
     queue.SetOutputDir(besideInput ? std::filesystem::path() : folder);
 }
 
+std::string StartWith(ConversionQueue& queue, const ConversionOptions& shown) {
+    queue.SetOptions(shown);
+    std::string refusal;
+    queue.Start(refusal);
+    return refusal;
+}
+
 int JobsShown(const Settings& settings) { return settings.jobs > 0 ? settings.jobs : DefaultJobsAtOnce(); }
 
 int JobsKept(int shown) { return shown == DefaultJobsAtOnce() ? 0 : shown; }

@@ -50,6 +50,8 @@ void ApplyOptions(ConversionQueue& queue, Settings& settings, const ConversionOp
 // Outputs beside each input, or all in `folder`: for the settings and the queue.
 void ApplyOutputFolder(ConversionQueue& queue, Settings& settings, bool besideInput,
                        const std::filesystem::path& folder);
+// Starts the queue with the options shown: the refusal, empty when it started.
+std::string StartWith(ConversionQueue& queue, const ConversionOptions& shown);
 // The jobs at once the window shows for the settings, and what the
 // settings keep for a number shown (0 for the default).
 int JobsShown(const Settings& settings);

@@ -149,9 +149,10 @@ TEST_F(WindowStateTest, OptionsAndFolderGoToTheSettingsAndToAQueueNotRunning) {
     EXPECT_TRUE(queue.OutputDir().empty());
     EXPECT_EQ(settings.outputDir, dir / "out");  // kept for when the folder is chosen again
 
+    EXPECT_EQ(StartWith(queue, ac3), "add files to convert first");
     Queued("a.mp4");
-    std::string refusal;
-    ASSERT_TRUE(queue.Start(refusal)) << refusal;
+    ASSERT_EQ(StartWith(queue, ac3), "");
+    EXPECT_TRUE(queue.Running());
     ApplyOptions(queue, settings, ConversionOptions{});
     EXPECT_EQ(queue.Options().kind, OutputKind::Ac3);  // a running queue keeps its own
     EXPECT_EQ(settings.options.kind, ConversionOptions{}.kind);

@@ -379,14 +379,9 @@ void HeronWindow::RemoveSelected() {
 }
 
 void HeronWindow::StartQueue() {
-    queue_->SetOptions(OptionsShown());
-    std::string refusal;
-    if (!queue_->Start(refusal)) {
-        Say(Text(refusal));
-        return;
-    }
-    Say({});
-    Tick();
+    std::string refusal = StartWith(*queue_, OptionsShown());
+    Say(Text(refusal));
+    if (refusal.empty()) Tick();
 }
 
 void HeronWindow::StopQueue() {

@@ -415,14 +415,9 @@ void HeronWindow::RemoveSelected() {
 }
 
 void HeronWindow::StartQueue() {
-    queue_->SetOptions(OptionsShown());
-    std::string refusal;
-    if (!queue_->Start(refusal)) {
-        Say(refusal);
-        return;
-    }
-    Say({});
-    Tick();
+    std::string refusal = StartWith(*queue_, OptionsShown());
+    Say(refusal);
+    if (refusal.empty()) Tick();
 }
 
 void HeronWindow::StopQueue() {
