@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -98,9 +97,9 @@ protected:
         if (made_) {
             const std::string ts = ReadFileText(Path("half.ts")), mp4 = ReadFileText(Path("whole.mp4"));
             const std::size_t packet = 188, cut = ts.size() / packet / 3 * packet;
-            Write(Path("joined.ts"), ts + ts);
-            Write(Path("dropout.ts"), ts.substr(0, cut) + ts.substr(cut + 30 * packet));
-            Write(Path("cut.mp4"), mp4.substr(0, mp4.size() / 2));
+            WriteFileBytes(Path("joined.ts"), ts + ts);
+            WriteFileBytes(Path("dropout.ts"), ts.substr(0, cut) + ts.substr(cut + 30 * packet));
+            WriteFileBytes(Path("cut.mp4"), mp4.substr(0, mp4.size() / 2));
         }
         std::FILE* text = std::fopen(Path("notes.txt").c_str(), "w");
         if (text) {
@@ -116,9 +115,6 @@ protected:
     }
 
     static std::string Path(const std::string& name) { return (dir_ / name).string(); }
-    static void Write(const std::string& path, const std::string& bytes) {
-        std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
-    }
     static ProgramResult Convhost(std::vector<std::string> args, const RunOptions& options = {}) {
         args.insert(args.begin(), {CONVHOST_PATH, "--plugins", PLUGIN_DIR});
         return RunProgram(args, options);

@@ -20,10 +20,6 @@ using ::testing::Not;
 
 namespace {
 
-void WriteBytes(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
-}
-
 class ConvhostResults : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -43,9 +39,9 @@ protected:
                 Ffmpeg({"-f", "lavfi", "-i", picture, "-f", "lavfi", "-i", sound, "-c:v", "mpeg2video", "-c:a",
                         "mp2", "-f", "mpegts", Path("mpeg2.ts")});
         if (!made_) return;
-        WriteBytes(Path("damaged.flac"), DamageEveryFlacFrame(ReadFileText(Path("good.flac"))));
-        WriteBytes(Path("no-pictures.avi"), BlankAviVideo(ReadFileText(Path("pictures.avi"))));
-        WriteBytes(Path("sound-only-decodes.avi"), BlankAviVideo(ReadFileText(Path("both.avi"))));
+        WriteFileBytes(Path("damaged.flac"), DamageEveryFlacFrame(ReadFileText(Path("good.flac"))));
+        WriteFileBytes(Path("no-pictures.avi"), BlankAviVideo(ReadFileText(Path("pictures.avi"))));
+        WriteFileBytes(Path("sound-only-decodes.avi"), BlankAviVideo(ReadFileText(Path("both.avi"))));
     }
     static void TearDownTestSuite() { folder_.reset(); }
     void SetUp() override {
@@ -155,7 +151,7 @@ TEST_F(ConvhostResults, StandardErrorHoldsOnlyTheHostsLinesUnlessVerbose) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.output);
         const std::string mutated = Path(std::string("mutated-") + c.input);
-        WriteBytes(mutated, Mutate(ReadFileText(Path(c.input)), 0.2, 0.8, 997));
+        WriteFileBytes(mutated, Mutate(ReadFileText(Path(c.input)), 0.2, 0.8, 997));
         ProgramResult r = Convert({"-q", "-y", mutated, Path(c.output)});
         EXPECT_THAT(r.exitCode, ::testing::AnyOf(0, 1));
         EXPECT_THAT(ForeignLines(r.errors), ::testing::IsEmpty()) << r.errors;
