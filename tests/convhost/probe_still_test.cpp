@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "built_plugins.h"
 #include "media_check.h"
 #include "shared_test_support.h"
 
@@ -20,9 +21,6 @@ using namespace quellory::testing;
 using ::testing::HasSubstr;
 
 namespace {
-
-#define REQUIRE_RGBMOVIE() \
-    if (!fs::exists(fs::path(PLUGIN_DIR) / "rgbmovie.so")) GTEST_SKIP() << "rgbmovie is not built"
 
 // Reads JSON Lines strictly (UTF-8, no NaN, one object a line, each line
 // ended) and prints every value as "LINE.key.key=JSON", arrays with a
@@ -290,7 +288,7 @@ void ExpectRgb565Bmp(const std::string& path, int width, int height) {
 }
 
 TEST_F(ConvhostProbeAndStill, StillIsTheAvisFrameAtThatTime) {
-    REQUIRE_RGBMOVIE();
+    REQUIRE_PLUGIN("rgbmovie");
     struct Case {
         std::string input;
         std::vector<std::string> options;
@@ -340,7 +338,7 @@ TEST_F(ConvhostProbeAndStill, StillIsTheAvisFrameAtThatTime) {
 }
 
 TEST_F(ConvhostProbeAndStill, StillRefusesWhatItCannotShowAndKeepsAnExistingFile) {
-    REQUIRE_RGBMOVIE();
+    REQUIRE_PLUGIN("rgbmovie");
     const std::string bmp = Path("kept.bmp");
     ASSERT_EQ(Convhost({"-q", "--still", "1", Path("av.mp4"), bmp}).exitCode, 0);
     const std::vector<uint8_t> before = ReadFileBytes(bmp);

@@ -18,6 +18,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "built_plugins.h"
 #include "media_check.h"
 #include "shared_test_support.h"
 #include "undecodable_inputs.h"
@@ -28,9 +29,6 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 
 namespace {
-
-#define REQUIRE_PLUGIN(name) \
-    if (!fs::exists(fs::path(PLUGIN_DIR) / (std::string(name) + ".so"))) GTEST_SKIP() << name << " is not built"
 
 constexpr double kAviFrame = 1 / 15.0;
 constexpr std::size_t kTsPacket = 188;

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "built_plugins.h"
 #include "damaged_media.h"
 #include "media_check.h"
 #include "shared_test_support.h"
@@ -46,8 +47,7 @@ protected:
     static void TearDownTestSuite() { folder_.reset(); }
     void SetUp() override {
         if (!made_) GTEST_SKIP() << "ffmpeg and ffprobe are needed";
-        for (const char* plugin : {"rgbmovie", "a52enc"})
-            if (!fs::exists(fs::path(PLUGIN_DIR) / (std::string(plugin) + ".so"))) GTEST_SKIP() << plugin << " is not built";
+        for (const char* plugin : {"rgbmovie", "a52enc"}) REQUIRE_PLUGIN(plugin);
     }
 
     static std::string Path(const std::string& name) { return (folder_->path() / name).string(); }
