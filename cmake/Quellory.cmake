@@ -111,12 +111,16 @@ function(quellory_win32_exports target def)
   endif()
 endfunction()
 
-# quellory_add_xvfb_test(<name> <target> [ENVIRONMENT ...] [TIMEOUT s])
-# Runs a Qt test program on a private 1280x800 X server (the xcb platform),
-# with a runtime folder of its own; skipped where Xvfb is missing. The
-# session bus library's own leaks are suppressed, never our code's.
+# quellory_add_xvfb_test(<name> <target> [SCREEN WxHxD] [ENVIRONMENT ...] [TIMEOUT s])
+# Runs a Qt test program on a private X server (the xcb platform) of
+# SCREEN, 1280x800x24 unless given, with a runtime folder of its own;
+# skipped where Xvfb is missing. The session bus library's own leaks are
+# suppressed, never our code's.
 function(quellory_add_xvfb_test name target)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "" "SCREEN;TIMEOUT" "ENVIRONMENT" ${ARGN})
+  if(NOT ARG_SCREEN)
+    set(ARG_SCREEN 1280x800x24)
+  endif()
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
@@ -127,7 +131,7 @@ function(quellory_add_xvfb_test name target)
   set(env ${QUELLORY_TEST_ENV})
   list(FILTER env EXCLUDE REGEX "^QT_QPA_PLATFORM=")
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "${env};QT_QPA_PLATFORM=xcb;XVFB_SCREEN=1280x800x24;XDG_RUNTIME_DIR=${runtime};LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/navigator/lsan.supp:print_suppressions=0;${ARG_ENVIRONMENT}"
+    ENVIRONMENT "${env};QT_QPA_PLATFORM=xcb;XVFB_SCREEN=${ARG_SCREEN};XDG_RUNTIME_DIR=${runtime};LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/navigator/lsan.supp:print_suppressions=0;${ARG_ENVIRONMENT}"
     SKIP_RETURN_CODE 77
     TIMEOUT ${ARG_TIMEOUT})
 endfunction()

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "event_log.h"
 #include "media_files.h"
 #include "utf16.h"
 
@@ -24,6 +25,47 @@ ControlStates StatesFor(const ConversionQueue& queue, const ConversionOptions& s
     states.openFolderEnabled =
         selected && (selected->state == RowState::Done || selected->state == RowState::Stopped);
     return states;
+}
+
+Settings StartingSettings(const std::filesystem::path& file, const LaunchArguments& launch) {
+    SettingsRead read = LoadSettings(file);
+    for (const std::string& problem : read.problems) LogLine("settings: " + problem + "; using the default");
+    Settings settings = read.settings;
+    if (launch.kind) settings.options.kind = *launch.kind;
+    if (launch.outputDir) {
+        settings.besideInput = false;
+        settings.outputDir = std::filesystem::absolute(*launch.outputDir);
+    }
+    return settings;
+}
+
+void ApplyOptions(ConversionQueue& queue, Settings& settings, const ConversionOptions& options) {
+    if (!queue.Running()) queue.SetOptions(options);
+    settings.options = options;
+}
+
+void ApplyOutputFolder(ConversionQueue& queue, Settings& settings, bool besideInput,
+                       const std::filesystem::path& folder) {
+    settings.besideInput = besideInput;
+    settings.outputDir = folder;
+    queue.SetOutputDir(besideInput ? std::filesystem::path() : folder);
+}
+
+std::string StartWith(ConversionQueue& queue, const ConversionOptions& shown) {
+    queue.SetOptions(shown);
+    std::string refusal;
+    queue.Start(refusal);
+    return refusal;
+}
+
+int JobsShown(const Settings& settings) { return settings.jobs > 0 ? settings.jobs : DefaultJobsAtOnce(); }
+
+int JobsKept(int shown) { return shown == DefaultJobsAtOnce() ? 0 : shown; }
+
+std::vector<std::filesystem::path> FilesToAdd(const std::vector<std::filesystem::path>& paths) {
+    std::vector<std::filesystem::path> files;
+    for (const auto& file : ExpandDropped(paths)) files.push_back(std::filesystem::absolute(file));
+    return files;
 }
 
 std::vector<TrackChoice> TrackChoices(const QueueRow* row) {

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "conversion_queue.h"
+#include "launch_arguments.h"
+#include "settings.h"
 
 namespace quellory::heron {
 
@@ -37,6 +39,25 @@ struct TrackChoice {
     std::string label;
 };
 std::vector<TrackChoice> TrackChoices(const QueueRow* row);
+
+// The settings the window opens with: the file's (each damaged value
+// logged and left at its default), then the kind and folder of the
+// command line over them.
+Settings StartingSettings(const std::filesystem::path& file, const LaunchArguments& launch);
+// The options the controls show now: the settings keep them, and a queue
+// not running takes them (a running one keeps its own).
+void ApplyOptions(ConversionQueue& queue, Settings& settings, const ConversionOptions& options);
+// Outputs beside each input, or all in `folder`: for the settings and the queue.
+void ApplyOutputFolder(ConversionQueue& queue, Settings& settings, bool besideInput,
+                       const std::filesystem::path& folder);
+// Starts the queue with the options shown: the refusal, empty when it started.
+std::string StartWith(ConversionQueue& queue, const ConversionOptions& shown);
+// The jobs at once the window shows for the settings, and what the
+// settings keep for a number shown (0 for the default).
+int JobsShown(const Settings& settings);
+int JobsKept(int shown);
+// Files and folders added or dropped, as the absolute files that join the queue.
+std::vector<std::filesystem::path> FilesToAdd(const std::vector<std::filesystem::path>& paths);
 
 // The message after files were added: each refusal, and how many files
 // already queued were left out; empty when all went in.

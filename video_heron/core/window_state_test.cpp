@@ -134,5 +134,57 @@ TEST_F(WindowStateTest, MessagesAndColumns) {
     EXPECT_EQ(MediaFilePatterns(';').substr(0, 12), "*.3gp;*.ac3;");
 }
 
+TEST_F(WindowStateTest, OptionsAndFolderGoToTheSettingsAndToAQueueNotRunning) {
+    Settings settings;
+    ConversionOptions ac3;
+    ac3.kind = OutputKind::Ac3;
+    ApplyOptions(queue, settings, ac3);
+    EXPECT_EQ(queue.Options().kind, OutputKind::Ac3);
+    EXPECT_EQ(settings.options.kind, OutputKind::Ac3);
+
+    ApplyOutputFolder(queue, settings, false, dir / "out");
+    EXPECT_EQ(queue.OutputDir(), dir / "out");
+    EXPECT_FALSE(settings.besideInput);
+    ApplyOutputFolder(queue, settings, true, dir / "out");
+    EXPECT_TRUE(queue.OutputDir().empty());
+    EXPECT_EQ(settings.outputDir, dir / "out");  // kept for when the folder is chosen again
+
+    EXPECT_EQ(StartWith(queue, ac3), "add files to convert first");
+    Queued("a.mp4");
+    ASSERT_EQ(StartWith(queue, ac3), "");
+    EXPECT_TRUE(queue.Running());
+    ApplyOptions(queue, settings, ConversionOptions{});
+    EXPECT_EQ(queue.Options().kind, OutputKind::Ac3);  // a running queue keeps its own
+    EXPECT_EQ(settings.options.kind, ConversionOptions{}.kind);
+}
+
+TEST_F(WindowStateTest, StartingSettingsTakeTheCommandLineOverTheFile) {
+    Settings saved;
+    saved.options.kind = OutputKind::Ac3;
+    saved.jobs = 3;
+    std::string error;
+    ASSERT_TRUE(SaveSettings(dir / "heron.conf", saved, error)) << error;
+    EXPECT_EQ(StartingSettings(dir / "heron.conf", LaunchArguments{}), saved);
+
+    LaunchArguments launch;
+    launch.kind = OutputKind::Avi;
+    launch.outputDir = "relative";
+    Settings started = StartingSettings(dir / "heron.conf", launch);
+    EXPECT_EQ(started.options.kind, OutputKind::Avi);
+    EXPECT_FALSE(started.besideInput);
+    EXPECT_EQ(started.outputDir, fs::absolute("relative"));
+    EXPECT_EQ(JobsShown(started), 3);
+    EXPECT_EQ(JobsShown(Settings{}), DefaultJobsAtOnce());
+    EXPECT_EQ(JobsKept(DefaultJobsAtOnce()), 0);
+    EXPECT_EQ(JobsKept(DefaultJobsAtOnce() + 1), DefaultJobsAtOnce() + 1);
+}
+
+TEST_F(WindowStateTest, AddedFilesAreAbsolute) {
+    std::ofstream(dir / "a.mp4") << "input";
+    std::vector<fs::path> files = FilesToAdd({dir / "a.mp4", fs::path("relative.mp4")});
+    ASSERT_FALSE(files.empty());
+    for (const fs::path& file : files) EXPECT_TRUE(file.is_absolute()) << file;
+}
+
 }  // namespace
 }  // namespace quellory::heron

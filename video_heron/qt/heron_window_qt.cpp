@@ -30,7 +30,6 @@
 #include <QVBoxLayout>
 
 #include "event_log.h"
-#include "media_files.h"
 #include "queue_model_qt.h"
 #include "utf16.h"
 #include "window_state.h"
@@ -59,14 +58,7 @@ HeronWindow::HeronWindow(JobRunner& runner, std::filesystem::path settingsFile, 
     : QMainWindow(parent), runner_(runner), settingsFile_(std::move(settingsFile)) {
     setWindowTitle("Video Heron");
     setAcceptDrops(true);
-    SettingsRead read = LoadSettings(settingsFile_);
-    for (const std::string& problem : read.problems) LogLine("settings: " + problem + "; using the default");
-    settings_ = read.settings;
-    if (launch.kind) settings_.options.kind = *launch.kind;
-    if (launch.outputDir) {
-        settings_.besideInput = false;
-        settings_.outputDir = std::filesystem::absolute(*launch.outputDir);
-    }
+    settings_ = StartingSettings(settingsFile_, launch);
 
     queue_ = std::make_unique<ConversionQueue>(runner);
     preview_ = std::make_unique<PreviewMaker>(runner, PathOf(previewFolder_.path()));
@@ -283,7 +275,7 @@ void HeronWindow::BuildControls() {
     connect(beside_, &QRadioButton::toggled, this, &HeronWindow::FolderChanged);
     connect(jobs_, &QSpinBox::valueChanged, this, [this](int jobs) {
         queue_->SetJobsAtOnce(jobs);
-        if (!showingSettings_) settings_.jobs = jobs == DefaultJobsAtOnce() ? 0 : jobs, SaveSettings();
+        if (!showingSettings_) settings_.jobs = JobsKept(jobs), SaveSettings();
         ShowCommand();
     });
     connect(track_, &QComboBox::activated, this, &HeronWindow::TrackChosen);
@@ -302,7 +294,7 @@ void HeronWindow::ShowSettings(const Settings& s) {
     replace_->setChecked(s.options.replaceExisting);
     folder_->setText(Text(PathToUtf8(s.outputDir)));
     (s.besideInput ? beside_ : inFolder_)->setChecked(true);
-    jobs_->setValue(s.jobs > 0 ? s.jobs : DefaultJobsAtOnce());
+    jobs_->setValue(JobsShown(s));
     queue_->SetJobsAtOnce(jobs_->value());
     showingSettings_ = false;
 }
@@ -322,10 +314,7 @@ ConversionOptions HeronWindow::OptionsShown() const {
 
 void HeronWindow::OptionsChanged() {
     if (showingSettings_) return;
-    ConversionOptions options = OptionsShown();
-    // Options apply to rows not yet started; a running queue keeps its own.
-    if (!queue_->Running()) queue_->SetOptions(options);
-    settings_.options = options;
+    ApplyOptions(*queue_, settings_, OptionsShown());
     SaveSettings();
     model_->Refresh();
     Say(Text(queue_->PlanProblem()));
@@ -342,9 +331,7 @@ void HeronWindow::FolderChanged() {
         return;
     }
     folder_->setEnabled(!beside);
-    settings_.besideInput = beside;
-    settings_.outputDir = PathOf(folder_->text());
-    queue_->SetOutputDir(beside ? std::filesystem::path() : settings_.outputDir);
+    ApplyOutputFolder(*queue_, settings_, beside, PathOf(folder_->text()));
     SaveSettings();
     model_->Refresh();
     Say(Text(queue_->PlanProblem()));
@@ -375,9 +362,7 @@ void HeronWindow::AddFilesDialog() {
 }
 
 void HeronWindow::AddFiles(const std::vector<std::filesystem::path>& files) {
-    std::vector<std::filesystem::path> absolute;
-    for (const auto& file : ExpandDropped(files)) absolute.push_back(std::filesystem::absolute(file));
-    ConversionQueue::AddResult result = model_->Add(absolute);
+    ConversionQueue::AddResult result = model_->Add(FilesToAdd(files));
     Say(Text(AddedMessage(result)));
     if (view_->selectionModel()->selectedRows().isEmpty() && !result.added.empty())
         view_->selectRow(model_->RowOf(result.added.front()));
@@ -394,14 +379,9 @@ void HeronWindow::RemoveSelected() {
 }
 
 void HeronWindow::StartQueue() {
-    queue_->SetOptions(OptionsShown());
-    std::string refusal;
-    if (!queue_->Start(refusal)) {
-        Say(Text(refusal));
-        return;
-    }
-    Say({});
-    Tick();
+    std::string refusal = StartWith(*queue_, OptionsShown());
+    Say(Text(refusal));
+    if (refusal.empty()) Tick();
 }
 
 void HeronWindow::StopQueue() {

@@ -16,7 +16,6 @@
 #include "conversion_queue.h"
 #include "heron_controls_win32.h"
 #include "event_log.h"
-#include "media_files.h"
 #include "preview.h"
 #include "program_files.h"
 #include "settings.h"
@@ -116,14 +115,7 @@ private:
 
 HeronWindow::HeronWindow(JobRunner& runner, std::filesystem::path settingsFile, const LaunchArguments& launch)
     : runner_(runner), settingsFile_(std::move(settingsFile)), launch_(launch) {
-    SettingsRead read = LoadSettings(settingsFile_);
-    for (const std::string& problem : read.problems) LogLine("settings: " + problem + "; using the default");
-    settings_ = read.settings;
-    if (launch.kind) settings_.options.kind = *launch.kind;
-    if (launch.outputDir) {
-        settings_.besideInput = false;
-        settings_.outputDir = std::filesystem::absolute(*launch.outputDir);
-    }
+    settings_ = StartingSettings(settingsFile_, launch);
     queue_ = std::make_unique<ConversionQueue>(runner_);
 
     // The preview's pictures live in a folder of this window's own.
@@ -320,7 +312,7 @@ void HeronWindow::ShowSettings() {
     SetText(Item(kFolder), PathToUtf8(settings_.outputDir));
     Check(Item(kBeside), settings_.besideInput);
     Check(Item(kInFolder), !settings_.besideInput);
-    int jobs = settings_.jobs > 0 ? settings_.jobs : DefaultJobsAtOnce();
+    int jobs = JobsShown(settings_);
     SendMessageW(Item(kJobsSpin), UDM_SETPOS32, 0, jobs);
     queue_->SetJobsAtOnce(jobs);
     showingSettings_ = false;
@@ -341,10 +333,7 @@ ConversionOptions HeronWindow::OptionsShown() const {
 
 void HeronWindow::OptionsChanged() {
     if (showingSettings_) return;
-    ConversionOptions options = OptionsShown();
-    // Options apply to rows not yet started; a running queue keeps its own.
-    if (!queue_->Running()) queue_->SetOptions(options);
-    settings_.options = options;
+    ApplyOptions(*queue_, settings_, OptionsShown());
     SaveSettings();
     Say(queue_->PlanProblem());
     Refresh();
@@ -358,10 +347,7 @@ void HeronWindow::FolderChanged() {
         PickFolder();
         return;
     }
-    bool beside = Checked(Item(kBeside));
-    settings_.besideInput = beside;
-    settings_.outputDir = std::filesystem::path(TextOf(Item(kFolder)));
-    queue_->SetOutputDir(beside ? std::filesystem::path() : settings_.outputDir);
+    ApplyOutputFolder(*queue_, settings_, Checked(Item(kBeside)), std::filesystem::path(TextOf(Item(kFolder))));
     SaveSettings();
     Say(queue_->PlanProblem());
     Refresh();
@@ -389,8 +375,7 @@ void HeronWindow::AddFilesDialog() {
 }
 
 void HeronWindow::AddFiles(const std::vector<std::filesystem::path>& files) {
-    std::vector<std::filesystem::path> absolute;
-    for (const auto& file : ExpandDropped(files)) absolute.push_back(std::filesystem::absolute(file));
+    std::vector<std::filesystem::path> absolute = FilesToAdd(files);
     if (absolute.empty()) return;
     bool noneSelected = SelectedIndexes().empty();
     ConversionQueue::AddResult result = queue_->Add(absolute);
@@ -430,14 +415,9 @@ void HeronWindow::RemoveSelected() {
 }
 
 void HeronWindow::StartQueue() {
-    queue_->SetOptions(OptionsShown());
-    std::string refusal;
-    if (!queue_->Start(refusal)) {
-        Say(refusal);
-        return;
-    }
-    Say({});
-    Tick();
+    std::string refusal = StartWith(*queue_, OptionsShown());
+    Say(refusal);
+    if (refusal.empty()) Tick();
 }
 
 void HeronWindow::StopQueue() {
@@ -740,7 +720,7 @@ LRESULT HeronWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
                     if (code == EN_CHANGE && !showingSettings_) {
                         int jobs = std::clamp(NumberOf(Item(kJobs), DefaultJobsAtOnce()), 1, 64);
                         queue_->SetJobsAtOnce(jobs);
-                        settings_.jobs = jobs == DefaultJobsAtOnce() ? 0 : jobs;
+                        settings_.jobs = JobsKept(jobs);
                         SaveSettings();
                         ShowCommand();
                     }
