@@ -245,11 +245,11 @@ ConversionResult CopyBytes(const ConversionPlan& plan, const std::filesystem::pa
     KeepingPartialOutput(file, nullptr, received, [&] {
         produce([&](std::span<const uint8_t> block) {
             file.WriteVideo(block);
-            result.copiedBytes += block.size();
             received.bytes += block.size();
         });
     });
     file.Close();
+    result.copiedBytes = received.bytes;
     return result;
 }
 

@@ -11,7 +11,6 @@
 #include "interruption.h"
 #include "libav_log.h"
 #include "media_file.h"
-#include "picture_geometry.h"
 
 extern "C" {
 #include <libavutil/channel_layout.h>
@@ -148,10 +147,6 @@ std::vector<std::string> MediaInput::UnusedStreams() const {
                          (decodable ? "" : "; this build has no decoder for it"));
     }
     return unused;
-}
-
-void MediaInput::Fail(const std::string& what, int code) const {
-    throw ConversionError(what + " '" + path_.string() + "': " + AvErrorText(code));
 }
 
 void MediaInput::Deliver(Stream& stream, bool video, FrameSink& sink, AVFrame& frame) {

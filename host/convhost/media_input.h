@@ -58,7 +58,6 @@ private:
     void Deliver(Stream& stream, bool video, FrameSink& sink, AVFrame& frame);
     std::string CheckComplete(const std::vector<double>& streamEnds, Stream* const wanted[2]) const;
     void ReportDamage() const;
-    [[noreturn]] void Fail(const std::string& what, int code) const;
     std::string Truncated(double seconds) const;
 
     std::filesystem::path path_;

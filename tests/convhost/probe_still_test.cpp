@@ -6,13 +6,13 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "built_plugins.h"
 #include "media_check.h"
 #include "shared_test_support.h"
 
@@ -21,9 +21,6 @@ using namespace quellory::testing;
 using ::testing::HasSubstr;
 
 namespace {
-
-#define REQUIRE_RGBMOVIE() \
-    if (!fs::exists(fs::path(PLUGIN_DIR) / "rgbmovie.so")) GTEST_SKIP() << "rgbmovie is not built"
 
 // Reads JSON Lines strictly (UTF-8, no NaN, one object a line, each line
 // ended) and prints every value as "LINE.key.key=JSON", arrays with a
@@ -98,9 +95,9 @@ protected:
         if (made_) {
             const std::string ts = ReadFileText(Path("half.ts")), mp4 = ReadFileText(Path("whole.mp4"));
             const std::size_t packet = 188, cut = ts.size() / packet / 3 * packet;
-            Write(Path("joined.ts"), ts + ts);
-            Write(Path("dropout.ts"), ts.substr(0, cut) + ts.substr(cut + 30 * packet));
-            Write(Path("cut.mp4"), mp4.substr(0, mp4.size() / 2));
+            WriteFileBytes(Path("joined.ts"), ts + ts);
+            WriteFileBytes(Path("dropout.ts"), ts.substr(0, cut) + ts.substr(cut + 30 * packet));
+            WriteFileBytes(Path("cut.mp4"), mp4.substr(0, mp4.size() / 2));
         }
         std::FILE* text = std::fopen(Path("notes.txt").c_str(), "w");
         if (text) {
@@ -116,9 +113,6 @@ protected:
     }
 
     static std::string Path(const std::string& name) { return (dir_ / name).string(); }
-    static void Write(const std::string& path, const std::string& bytes) {
-        std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
-    }
     static ProgramResult Convhost(std::vector<std::string> args, const RunOptions& options = {}) {
         args.insert(args.begin(), {CONVHOST_PATH, "--plugins", PLUGIN_DIR});
         return RunProgram(args, options);
@@ -294,7 +288,7 @@ void ExpectRgb565Bmp(const std::string& path, int width, int height) {
 }
 
 TEST_F(ConvhostProbeAndStill, StillIsTheAvisFrameAtThatTime) {
-    REQUIRE_RGBMOVIE();
+    REQUIRE_PLUGIN("rgbmovie");
     struct Case {
         std::string input;
         std::vector<std::string> options;
@@ -344,7 +338,7 @@ TEST_F(ConvhostProbeAndStill, StillIsTheAvisFrameAtThatTime) {
 }
 
 TEST_F(ConvhostProbeAndStill, StillRefusesWhatItCannotShowAndKeepsAnExistingFile) {
-    REQUIRE_RGBMOVIE();
+    REQUIRE_PLUGIN("rgbmovie");
     const std::string bmp = Path("kept.bmp");
     ASSERT_EQ(Convhost({"-q", "--still", "1", Path("av.mp4"), bmp}).exitCode, 0);
     const std::vector<uint8_t> before = ReadFileBytes(bmp);

@@ -18,6 +18,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "built_plugins.h"
 #include "media_check.h"
 #include "shared_test_support.h"
 #include "undecodable_inputs.h"
@@ -29,15 +30,8 @@ using ::testing::Not;
 
 namespace {
 
-#define REQUIRE_PLUGIN(name) \
-    if (!fs::exists(fs::path(PLUGIN_DIR) / (std::string(name) + ".so"))) GTEST_SKIP() << name << " is not built"
-
 constexpr double kAviFrame = 1 / 15.0;
 constexpr std::size_t kTsPacket = 188;
-
-void WriteBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
-}
 
 // The 33-bit time stamp of a PES header at `at` (the PTS field), in seconds.
 double PesTime(const std::string& b, std::size_t at) {
@@ -187,9 +181,9 @@ TEST_F(ConvhostRealFiles, DamagedAndJoinedTransportStreamsConvertToTheirEnd) {
     Make("half.ts", With(AudioVideo(5), {"-c:v", "mpeg2video", "-c:a", "mp2", "-f", "mpegts"}));
     std::string ts = ReadFileText(Path("av.ts"));
     std::size_t cut = ts.size() / kTsPacket / 3 * kTsPacket;
-    WriteBytes(Path("dropout.ts"), ts.substr(0, cut) + ts.substr(cut + 30 * kTsPacket));
+    WriteFileBytes(Path("dropout.ts"), ts.substr(0, cut) + ts.substr(cut + 30 * kTsPacket));
     std::string half = ReadFileText(Path("half.ts"));
-    WriteBytes(Path("joined.ts"), half + half);
+    WriteFileBytes(Path("joined.ts"), half + half);
     for (const char* input : {"dropout.ts", "joined.ts"}) {
         SCOPED_TRACE(input);
         // What ffmpeg makes of the same input.
@@ -208,7 +202,7 @@ TEST_F(ConvhostRealFiles, JoinedProgramStreamsGoOnWithTheSecondPart) {
     REQUIRE_PLUGIN("rgbmovie");
     Make("part.vob", With(AudioVideo(3), {"-c:v", "mpeg2video", "-c:a", "mp2", "-f", "vob"}));
     std::string part = ReadFileText(Path("part.vob"));
-    WriteBytes(Path("joined.vob"), part + part);
+    WriteFileBytes(Path("joined.vob"), part + part);
     std::string out = Path("joined-vob.avi");
     ProgramResult r = Convert({Path("joined.vob"), out});
     ASSERT_EQ(r.exitCode, 0) << r.errors;
@@ -370,7 +364,7 @@ TEST_F(ConvhostRealFiles, SoundStaysInStepAcrossSmallDropOuts) {
           "enable='lt(mod(t\\,1)\\,0.2)'",
           "-f", "lavfi", "-i", "aevalsrc='if(lt(mod(t\\,1)\\,0.1)\\,0.5*sin(2*PI*1000*t)\\,0)':s=48000:d=10",
           "-c:v", "mpeg2video", "-c:a", "mp2", "-f", "mpegts", "-streamid", "0:256", "-streamid", "1:257"});
-    WriteBytes(Path("dropouts.ts"), DropAudioBetweenBeeps(ReadFileText(Path("flashes.ts")), 257));
+    WriteFileBytes(Path("dropouts.ts"), DropAudioBetweenBeeps(ReadFileText(Path("flashes.ts")), 257));
     std::string out = Path("dropouts.avi");
     ProgramResult r = Convert({Path("dropouts.ts"), out});
     ASSERT_EQ(r.exitCode, 0) << r.errors;
@@ -405,7 +399,7 @@ TEST_F(ConvhostRealFiles, ACutFileStillEndsBothStreamsTogether) {
     Make("whole.mp4", With(AudioVideo(10, "640x480", 30),
                            {"-c:v", "libx264", "-preset", "veryfast", "-c:a", "aac", "-movflags", "+faststart"}));
     std::string whole = ReadFileText(Path("whole.mp4"));
-    WriteBytes(Path("cut.mp4"), whole.substr(0, whole.size() / 2));
+    WriteFileBytes(Path("cut.mp4"), whole.substr(0, whole.size() / 2));
     std::string out = Path("cut.avi");
     ProgramResult r = Convert({Path("cut.mp4"), out});
     EXPECT_EQ(r.exitCode, 1);
@@ -565,7 +559,7 @@ TEST_F(ConvhostRealFiles, ACorruptedTimeStampIsAJumpNotAGap) {
     for (const Case& c : cases) {
         const char* input = c.input;
         SCOPED_TRACE(input);
-        WriteBytes(Path(input), c.bytes);
+        WriteFileBytes(Path(input), c.bytes);
         std::string out = Path(std::string(input) + ".avi");
         ProgramResult r = Convert({Path(input), out});
         EXPECT_EQ(r.exitCode, 0) << r.errors;
@@ -593,7 +587,7 @@ TEST_F(ConvhostRealFiles, ADamagedClockKeepsTheOutputAsLongAsTheInput) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.input);
         ASSERT_FALSE(c.bytes.empty());
-        WriteBytes(Path(c.input), c.bytes);
+        WriteFileBytes(Path(c.input), c.bytes);
         std::string out = Path(std::string(c.input) + ".avi");
         ProgramResult r = Convert({Path(c.input), out});
         EXPECT_EQ(r.exitCode, 0) << r.errors;
@@ -610,7 +604,7 @@ TEST_F(ConvhostRealFiles, APictureTooWideToScaleEndsWithAMessage) {
     Make("narrow.avi", With(AudioVideo(1, "64x48"), {"-c:v", "mjpeg", "-c:a", "pcm_s16le"}));
     std::string bytes = PatchField(ReadFileText(Path("narrow.avi")), "vprp", 28, 16384u << 16 | 1);
     ASSERT_FALSE(bytes.empty());
-    WriteBytes(Path("wide.avi"), bytes);
+    WriteFileBytes(Path("wide.avi"), bytes);
     std::string out = Path("wide-out.avi");
     ProgramResult r = Convert({Path("wide.avi"), out});
     // Exit 1 and nothing else: the sanitizer tree fails here on a leak.
@@ -626,7 +620,7 @@ TEST_F(ConvhostRealFiles, ADamagedFrameIsSkippedAndNamedInWords) {
     // Frame 50 of 768 bytes gets a frame size code no A/52 frame has.
     ASSERT_EQ(bytes.substr(50 * 768, 2), "\x0B\x77");
     bytes[50 * 768 + 4] = char((uint8_t(bytes[50 * 768 + 4]) & 0xC0) | 0x3F);
-    WriteBytes(Path("damaged.ac3"), bytes);
+    WriteFileBytes(Path("damaged.ac3"), bytes);
     std::string out = Path("damaged-out.ac3");
     ProgramResult r = Convert({Path("damaged.ac3"), out});
     EXPECT_EQ(r.exitCode, 0) << r.errors;

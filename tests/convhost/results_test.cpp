@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "built_plugins.h"
 #include "damaged_media.h"
 #include "media_check.h"
 #include "shared_test_support.h"
@@ -19,10 +20,6 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 
 namespace {
-
-void WriteBytes(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
-}
 
 class ConvhostResults : public ::testing::Test {
 protected:
@@ -43,15 +40,14 @@ protected:
                 Ffmpeg({"-f", "lavfi", "-i", picture, "-f", "lavfi", "-i", sound, "-c:v", "mpeg2video", "-c:a",
                         "mp2", "-f", "mpegts", Path("mpeg2.ts")});
         if (!made_) return;
-        WriteBytes(Path("damaged.flac"), DamageEveryFlacFrame(ReadFileText(Path("good.flac"))));
-        WriteBytes(Path("no-pictures.avi"), BlankAviVideo(ReadFileText(Path("pictures.avi"))));
-        WriteBytes(Path("sound-only-decodes.avi"), BlankAviVideo(ReadFileText(Path("both.avi"))));
+        WriteFileBytes(Path("damaged.flac"), DamageEveryFlacFrame(ReadFileText(Path("good.flac"))));
+        WriteFileBytes(Path("no-pictures.avi"), BlankAviVideo(ReadFileText(Path("pictures.avi"))));
+        WriteFileBytes(Path("sound-only-decodes.avi"), BlankAviVideo(ReadFileText(Path("both.avi"))));
     }
     static void TearDownTestSuite() { folder_.reset(); }
     void SetUp() override {
         if (!made_) GTEST_SKIP() << "ffmpeg and ffprobe are needed";
-        for (const char* plugin : {"rgbmovie", "a52enc"})
-            if (!fs::exists(fs::path(PLUGIN_DIR) / (std::string(plugin) + ".so"))) GTEST_SKIP() << plugin << " is not built";
+        for (const char* plugin : {"rgbmovie", "a52enc"}) REQUIRE_PLUGIN(plugin);
     }
 
     static std::string Path(const std::string& name) { return (folder_->path() / name).string(); }
@@ -155,7 +151,7 @@ TEST_F(ConvhostResults, StandardErrorHoldsOnlyTheHostsLinesUnlessVerbose) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.output);
         const std::string mutated = Path(std::string("mutated-") + c.input);
-        WriteBytes(mutated, Mutate(ReadFileText(Path(c.input)), 0.2, 0.8, 997));
+        WriteFileBytes(mutated, Mutate(ReadFileText(Path(c.input)), 0.2, 0.8, 997));
         ProgramResult r = Convert({"-q", "-y", mutated, Path(c.output)});
         EXPECT_THAT(r.exitCode, ::testing::AnyOf(0, 1));
         EXPECT_THAT(ForeignLines(r.errors), ::testing::IsEmpty()) << r.errors;

@@ -1,7 +1,6 @@
 #include "undecodable_inputs.h"
 
 #include <filesystem>
-#include <fstream>
 
 #include "media_check.h"
 #include "shared_test_support.h"
@@ -11,12 +10,6 @@ namespace {
 
 const char kPicture[] = "testsrc2=size=160x120:rate=10:duration=1";
 const char kSound[] = "sine=frequency=440:sample_rate=48000:duration=1";
-
-bool WriteBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(bytes.data(), std::streamsize(bytes.size()));
-    return bool(out.flush());
-}
 
 }  // namespace
 
@@ -35,7 +28,7 @@ bool MakeTheoraWithDamagedHeaders(const std::string& path) {
         bytes.compare(identification - 3, 2, "\x02\x2a") != 0)
         return false;
     bytes[identification - 3] = '\x03';
-    return WriteBytes(path, bytes);
+    return WriteFileBytes(path, bytes);
 }
 
 bool MakeUndecodableVideo(const std::string& path) {
@@ -46,7 +39,7 @@ bool MakeUndecodableVideo(const std::string& path) {
         for (int i = 0; i < 200; ++i) stream += char(0x55 + picture + i % 7);
     }
     const std::string elementary = path + ".avs2";
-    if (!WriteBytes(elementary, stream)) return false;
+    if (!WriteFileBytes(elementary, stream)) return false;
     // The raw stream has no time stamps; setts gives each packet one.
     bool made = Ffmpeg({"-f", "avs2", "-i", elementary, "-f", "lavfi", "-i", kSound, "-map", "0:v", "-map", "1:a",
                         "-c:v", "copy", "-bsf:v", "setts=ts=N*9000", "-c:a", "mp2", "-f", "mpegts", path});

@@ -39,4 +39,10 @@ std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& path) { return R
 
 std::string ReadFileText(const std::filesystem::path& path) { return ReadWhole<std::string>(path); }
 
+bool WriteFileBytes(const std::filesystem::path& path, std::string_view bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+    return bool(out.flush());
+}
+
 }  // namespace quellory::testing

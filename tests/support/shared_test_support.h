@@ -10,6 +10,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quellory::testing {
@@ -67,5 +68,8 @@ std::map<std::string, std::string> ProbeFormat(const std::filesystem::path& file
 // The whole file; empty when it cannot be read.
 std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& path);
 std::string ReadFileText(const std::filesystem::path& path);
+// Writes `bytes` to `path`, replacing what is there; true when all of it
+// reached the file.
+bool WriteFileBytes(const std::filesystem::path& path, std::string_view bytes);
 
 }  // namespace quellory::testing
