@@ -16,9 +16,6 @@
 namespace quellory::navigator {
 namespace {
 
-constexpr UINT kDpiChanged = 0x02E0;
-constexpr UINT kGetDpiScaledSize = 0x02E4;
-
 TEST(Win32DpiChange, TheLauncherFollowsTheDpiOfItsMonitor) {
     const char* folder = std::getenv("NAVIGATOR_PROGRAM_FOLDER");
     ASSERT_NE(folder, nullptr) << "NAVIGATOR_PROGRAM_FOLDER is not set";
@@ -30,12 +27,12 @@ TEST(Win32DpiChange, TheLauncherFollowsTheDpiOfItsMonitor) {
     const int entryWidth = form.Entry(113)->Width();
 
     SIZE wanted{};
-    EXPECT_TRUE(SendMessageW(window, kGetDpiScaledSize, 192, reinterpret_cast<LPARAM>(&wanted)));
+    EXPECT_TRUE(SendMessageW(window, WM_GETDPISCALEDSIZE, 192, reinterpret_cast<LPARAM>(&wanted)));
     EXPECT_EQ(wanted.cx, 1798);
     EXPECT_EQ(wanted.cy, 1080);
 
     const auto moveTo = [&](int dpi, RECT suggested) {
-        SendMessageW(window, kDpiChanged, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+        SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
         RECT bounds{};
         GetWindowRect(window, &bounds);
         HRGN shape = CreateRectRgn(0, 0, 0, 0);

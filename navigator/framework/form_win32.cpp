@@ -23,10 +23,6 @@ namespace {
 
 // The system's move command: SC_MOVE with the caption hit-test code.
 constexpr WPARAM kSystemMoveByCaption = 0xF012;
-// WM_DPICHANGED (Windows 8.1) and WM_GETDPISCALEDSIZE (Windows 10 1703),
-// named here because older headers lack them.
-constexpr UINT kDpiChanged = 0x02E0;
-constexpr UINT kGetDpiScaledSize = 0x02E4;
 
 // The DPI of the window's monitor where the system tells it per window
 // (Windows 10 1607 and later), else the system's.
@@ -186,14 +182,14 @@ LRESULT CALLBACK FormProcedure(HWND window, UINT message, WPARAM wParam, LPARAM 
     const int x = DesignPixel(GET_X_LPARAM(lParam), peer.scale);
     const int y = DesignPixel(GET_Y_LPARAM(lParam), peer.scale);
     switch (message) {
-        case kGetDpiScaledSize: {
+        case WM_GETDPISCALEDSIZE: {
             // The size the window wants at the coming DPI, so that the
             // rectangle the system then suggests is the right one.
             auto* size = reinterpret_cast<SIZE*>(lParam);
             *size = ScreenSize(*form, DesignScaleForDpi(LOWORD(wParam)));
             return TRUE;
         }
-        case kDpiChanged: {
+        case WM_DPICHANGED: {
             // Moved to a monitor of another DPI: laid out again at its scale
             // where the system suggests.
             const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
