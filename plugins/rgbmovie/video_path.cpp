@@ -1,6 +1,5 @@
 // WriteVideo of the "ZAVI" format: one planar YUV 4:2:0 picture becomes a
 // bottom-up RGB565 key frame.
-#include <cstring>
 #include <new>
 
 #include "avi_writer_state.h"

@@ -332,7 +332,7 @@ TEST_F(NavigatorOnScreen, VideoHeronIsMarkedStartsAndGivesTheLauncherBackUnframe
     Keep(Screen().Screenshot(), "navigator-started-video-heron");
     // The pointer leaves while the launcher is away: the entry clicked is
     // no longer under it when it comes back.
-    Screen().MoveMouse({1279, 799});
+    Screen().MoveMouse(Screen().Corner());
     Screen().Key(heronWindows.front(), "alt+F4");
     ASSERT_TRUE(WaitUntil([&] { return LauncherVisible(); }, 10s)) << "the launcher did not come back";
     const QImage after = SettledScreenshot();
