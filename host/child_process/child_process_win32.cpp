@@ -8,15 +8,11 @@
 #include "child_process.h"
 #include "system_error_text.h"
 #include "utf16.h"
+#include "wide_text_win32.h"
 #include "windows_command_line.h"
 
 namespace quellory {
 namespace {
-
-std::wstring Wide(const std::string& utf8) {
-    std::u16string units = Utf8ToUtf16(utf8);
-    return std::wstring(units.begin(), units.end());
-}
 
 [[noreturn]] void Fail(const std::string& what, DWORD error = GetLastError()) {
     throw ChildProcessError(what + ": " + SystemErrorText(error));
@@ -120,7 +116,7 @@ ChildProcess::ChildProcess(const std::filesystem::path& program, const std::vect
     if (progress)
         argv.push_back(progressOption + "=" + std::to_string(reinterpret_cast<std::uintptr_t>(progress->write.value)));
     argv.insert(argv.end(), args.begin(), args.end());
-    std::wstring commandLine = Wide(WindowsCommandLine(name, argv));
+    std::wstring commandLine = Utf8ToWide(WindowsCommandLine(name, argv));
 
     // Only these handles reach the child, whatever else is inheritable here.
     std::vector<HANDLE> inheritedHandles{input.read.value, standardOutput, errors.write.value};

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "utf16.h"
+#include "wide_text_win32.h"
 
 namespace quellory::convhost {
 
@@ -13,11 +14,6 @@ const char kPathListSeparator = ';';
 const char* const kNullDevice = "NUL";
 
 namespace {
-
-std::wstring Wide(const std::string& utf8) {
-    std::u16string units = Utf8ToUtf16(utf8);
-    return std::wstring(units.begin(), units.end());
-}
 
 }  // namespace
 
@@ -35,13 +31,13 @@ std::filesystem::path ExecutablePath() {
 std::optional<std::string> EnvironmentText(const char* name) {
     // The C runtime's copy of the environment: the one _wputenv_s changes
     // and the plugins read.
-    const wchar_t* value = _wgetenv(Wide(name).c_str());
+    const wchar_t* value = _wgetenv(Utf8ToWide(name).c_str());
     if (!value) return std::nullopt;
     return Utf16ToUtf8(reinterpret_cast<const char16_t*>(value));
 }
 
 void SetEnvironmentText(const char* name, const std::string& value) {
-    _wputenv_s(Wide(name).c_str(), Wide(value).c_str());
+    _wputenv_s(Utf8ToWide(name).c_str(), Utf8ToWide(value).c_str());
 }
 
 unsigned long CurrentProcessId() { return GetCurrentProcessId(); }

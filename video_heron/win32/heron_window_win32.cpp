@@ -22,6 +22,7 @@
 #include "still_picture_win32.h"
 #include "shell_dialogs_win32.h"
 #include "utf16.h"
+#include "wide_text_win32.h"
 #include "window_state.h"
 
 namespace quellory::heron {
@@ -38,11 +39,6 @@ constexpr int kDesignDpi = 96;
 // The window's size at 96 DPI when the settings hold none.
 constexpr int kDefaultWidth = 1000;
 constexpr int kDefaultHeight = 700;
-
-std::wstring Wide(const std::string& utf8) {
-    std::u16string text = Utf8ToUtf16(utf8);
-    return std::wstring(text.begin(), text.end());
-}
 
 class HeronWindow {
 public:
@@ -212,7 +208,7 @@ void HeronWindow::CreateControls() {
     HWND list = Item(kQueue);
     ListView_SetExtendedListViewStyle(list, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER | LVS_EX_LABELTIP);
     for (int column = 0; column < kQueueColumnCount; ++column) {
-        std::wstring title = Wide(ColumnTitle(QueueColumn(column)));
+        std::wstring title = Utf8ToWide(ColumnTitle(QueueColumn(column)));
         LVCOLUMNW header{};
         header.mask = LVCF_TEXT | LVCF_SUBITEM;
         header.pszText = title.data();
@@ -222,13 +218,13 @@ void HeronWindow::CreateControls() {
     SendMessageW(Item(kOverallBar), PBM_SETRANGE32, 0, 1000);
 
     for (const KindChoice& choice : KindChoices())
-        SendMessageW(Item(kKind), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(choice.label).c_str()));
+        SendMessageW(Item(kKind), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Utf8ToWide(choice.label).c_str()));
     for (const ScreenChoice& choice : ScreenChoices())
-        SendMessageW(Item(kScreen), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(choice.label).c_str()));
+        SendMessageW(Item(kScreen), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Utf8ToWide(choice.label).c_str()));
     for (int rate : Ac3BitRates())
-        SendMessageW(Item(kBitRate), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(BitRateLabel(rate)).c_str()));
+        SendMessageW(Item(kBitRate), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Utf8ToWide(BitRateLabel(rate)).c_str()));
     for (const ChannelsChoice& choice : ChannelsChoices())
-        SendMessageW(Item(kChannels), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(choice.label).c_str()));
+        SendMessageW(Item(kChannels), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Utf8ToWide(choice.label).c_str()));
     SendMessageW(Item(kCustomWidth), EM_SETLIMITTEXT, 4, 0);
     SendMessageW(Item(kCustomHeight), EM_SETLIMITTEXT, 4, 0);
     SendMessageW(Item(kJobsSpin), UDM_SETBUDDY, reinterpret_cast<WPARAM>(Item(kJobs)), 0);
@@ -284,7 +280,7 @@ int NumberOf(HWND edit, int fallback) {
     return text.empty() || text.size() > 6 ? fallback : std::stoi(text);
 }
 void SetText(HWND control, const std::string& utf8) {
-    std::wstring text = Wide(utf8);
+    std::wstring text = Utf8ToWide(utf8);
     if (TextOf(control) != text) SetWindowTextW(control, text.c_str());
 }
 
@@ -371,7 +367,7 @@ void HeronWindow::PickFolder() {
 }
 
 void HeronWindow::AddFilesDialog() {
-    AddFiles(ChooseFiles(window_, L"Add files", Wide(MediaFilePatterns(';'))));
+    AddFiles(ChooseFiles(window_, L"Add files", Utf8ToWide(MediaFilePatterns(';'))));
 }
 
 void HeronWindow::AddFiles(const std::vector<std::filesystem::path>& files) {
@@ -469,7 +465,7 @@ void HeronWindow::SelectionChanged() {
     int chosen = 0;
     std::vector<TrackChoice> choices = TrackChoices(row);
     for (std::size_t i = 0; i < choices.size(); ++i) {
-        SendMessageW(track, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(choices[i].label).c_str()));
+        SendMessageW(track, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Utf8ToWide(choices[i].label).c_str()));
         if (row && row->audioTrack == choices[i].track) chosen = int(i);
     }
     Select(track, chosen);
@@ -521,7 +517,7 @@ void HeronWindow::DrawPreview(const DRAWITEMSTRUCT& item) {
             text = L"The preview could not be read";
             break;
         case PreviewMaker::State::Making: text = L"Making the preview\u2026"; break;
-        case PreviewMaker::State::Failed: text = Wide(preview_->Error()); break;
+        case PreviewMaker::State::Failed: text = Utf8ToWide(preview_->Error()); break;
         case PreviewMaker::State::Empty:
             if (row && row->media && row->media->ok && !row->media->video) {
                 // Sound only: the file's icon stands for its picture.
@@ -561,7 +557,7 @@ bool HeronWindow::DrawProgressCell(NMLVCUSTOMDRAW& draw) {
     InflateRect(&done, -1, -1);
     done.right = done.left + LONG((done.right - done.left) * std::clamp(row.fraction, 0.0, 1.0));
     FillRect(dc, &done, GetSysColorBrush(COLOR_HIGHLIGHT));
-    std::wstring text = Wide(ColumnText(row, QueueColumn::Progress));
+    std::wstring text = Utf8ToWide(ColumnText(row, QueueColumn::Progress));
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
     DrawTextW(dc, text.c_str(), int(text.size()), &cell, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
@@ -614,7 +610,7 @@ void HeronWindow::SaveSettings() {
 bool HeronWindow::Close() {
     int converting = queue_->ConvertingCount();
     if (converting > 0 && !closeWhenStopped_) {
-        std::wstring question = Wide(CloseQuestion(converting));
+        std::wstring question = Utf8ToWide(CloseQuestion(converting));
         if (MessageBoxW(window_, question.c_str(), kTitle, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
             return false;
         // Each job stops as Ctrl-C stops it; the window closes once they have.
@@ -740,7 +736,7 @@ LRESULT HeronWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
                     auto* info = reinterpret_cast<NMLVDISPINFOW*>(lParam);
                     int index = info->item.iItem;
                     if ((info->item.mask & LVIF_TEXT) && index >= 0 && index < int(queue_->Rows().size())) {
-                        cellText_ = Wide(ColumnText(queue_->Rows()[std::size_t(index)], QueueColumn(info->item.iSubItem)));
+                        cellText_ = Utf8ToWide(ColumnText(queue_->Rows()[std::size_t(index)], QueueColumn(info->item.iSubItem)));
                         info->item.pszText = cellText_.data();
                     }
                     return 0;
